@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds, starts the test
+# database servers, runs every test and stops the servers again.
+# Extra arguments are passed to ctest, e.g. scripts/run-tests.sh -R Inventur -V
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+ENVFILE=build/test-servers.env
+
+trap 'bash scripts/test-servers.sh stop || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+bash scripts/test-servers.sh start "$ENVFILE"
+# shellcheck source=/dev/null
+source "$ENVFILE"
+
+export QT_QPA_PLATFORM=offscreen
+
+rc=0
+ctest --test-dir build --output-on-failure "$@" || rc=$?
+exit "$rc"

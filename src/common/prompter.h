@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vk {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Every message box, question, input box and file dialog of the program goes
+// through this interface, so that tests can answer and read each of them.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    virtual MsgResult message(MsgIcon icon, const QString &text,
+                              MsgButtons buttons = MsgButtons::Ok,
+                              const QString &caption = QString()) = 0;
+    virtual std::optional<QString> inputText(const QString &caption, const QString &label,
+                                             const QString &initial) = 0;
+    virtual QString openFileName(const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &folder,
+                                 const QString &filter) = 0;
+    virtual void beep() = 0;
+
+    void information(const QString &text) { message(MsgIcon::Information, text); }
+    void warning(const QString &text) { message(MsgIcon::Warning, text); }
+    void error(const QString &text) { message(MsgIcon::Error, text); }
+    // Any answer but Yes counts as No.
+    bool confirm(const QString &text, MsgIcon icon = MsgIcon::Question)
+    {
+        return message(icon, text, MsgButtons::YesNo) == MsgResult::Yes;
+    }
+};
+
+// Used where no user is present (command-line runs): messages go to standard
+// error, questions are answered No, input and file dialogs are cancelled.
+class ConsolePrompter : public Prompter
+{
+public:
+    MsgResult message(MsgIcon icon, const QString &text, MsgButtons buttons,
+                      const QString &caption) override;
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    void beep() override {}
+    const QStringList &messages() const { return m_messages; }
+
+private:
+    QStringList m_messages;
+};
+
+} // namespace vk

@@ -1,0 +1,112 @@
+#include "regionalsettings.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace vk {
+
+RegionalSettings::RegionalSettings(QChar decimalSeparator, QChar thousandsSeparator,
+                                   QString shortDateFormat)
+    : m_decimal(decimalSeparator)
+    , m_thousands(thousandsSeparator)
+    , m_shortDateFormat(std::move(shortDateFormat))
+{
+}
+
+RegionalSettings RegionalSettings::german()
+{
+    return RegionalSettings();
+}
+
+RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return german();
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    // Stored period dates must survive a change of century: always four digits.
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QString group = locale.groupSeparator();
+    const QString dec = locale.decimalPoint();
+    return RegionalSettings(dec.isEmpty() ? QLatin1Char(',') : dec.at(0),
+                            group.isEmpty() ? QLatin1Char('.') : group.at(0), dateFormat);
+}
+
+QString RegionalSettings::formatDate(const QDate &date) const
+{
+    return date.isValid() ? date.toString(m_shortDateFormat) : QString();
+}
+
+QDate RegionalSettings::parseDate(const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    QDate date = QDate::fromString(trimmed, m_shortDateFormat);
+    if (!date.isValid() && m_shortDateFormat.contains(QLatin1String("yyyy"))) {
+        // Two-digit years typed by hand.
+        QString shortYear = m_shortDateFormat;
+        shortYear.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+        date = QDate::fromString(trimmed, shortYear);
+        if (date.isValid() && date.year() < 1950)
+            date = date.addYears(100);
+    }
+    return date;
+}
+
+QString RegionalSettings::formatNumber(double value, int decimals, bool grouped) const
+{
+    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString integerPart = digits.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = decimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    if (grouped) {
+        for (int pos = integerPart.size() - 3; pos > 0; pos -= 3)
+            integerPart.insert(pos, m_thousands);
+    }
+    QString result = negative ? QStringLiteral("-") + integerPart : integerPart;
+    if (decimals > 0)
+        result += m_decimal + fraction;
+    return result;
+}
+
+QString RegionalSettings::formatGeneral(double value) const
+{
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        // The exponent form is only for values the fixed form cannot show well.
+        const double magnitude = std::fabs(value);
+        if (magnitude >= 1e-5 && magnitude < 1e15)
+            text = QString::number(value, 'f', 15 - int(std::floor(std::log10(magnitude))) - 1);
+        if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        text = text.toUpper();
+        text.replace(QLatin1String("E+"), QLatin1String("E"));
+        text.replace(QRegularExpression(QStringLiteral("E(-?)0+(\\d)")), QStringLiteral("E\\1\\2"));
+    }
+    text.replace(QLatin1Char('.'), m_decimal);
+    return text;
+}
+
+std::optional<double> RegionalSettings::parseDouble(const QString &text) const
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (m_decimal != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')))
+            return std::nullopt;
+        t.replace(m_decimal, QLatin1Char('.'));
+    }
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace vk

@@ -1,0 +1,96 @@
+#include "ownerresolver.h"
+
+#include "sqldialect.h"
+
+namespace vk {
+
+namespace {
+
+struct Keyword
+{
+    QLatin1String text;
+    bool tableNamesFollow;
+    int advance;
+};
+
+// Tested in this order at every position.
+const Keyword kKeywords[] = {
+    {QLatin1String(" FROM "), true, 5},     {QLatin1String("UPDATE "), true, 6},
+    {QLatin1String("INSERT INTO "), true, 11}, {QLatin1String(" TABLE "), true, 6},
+    {QLatin1String(" SEQUENCE "), true, 9}, {QLatin1String(" TRIGGER "), true, 8},
+    {QLatin1String(" SELECT "), true, 7},   {QLatin1String(" CREATE "), true, 7},
+    {QLatin1String(" INDEX "), true, 6},    {QLatin1String(" WHERE "), false, 7},
+    {QLatin1String(" SET "), false, 5},     {QLatin1String(" VALUES "), false, 8},
+};
+
+constexpr qsizetype kWindowLength = 14;
+
+bool isNameEnd(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+QString window(const QString &text, qsizetype index)
+{
+    QString w = text.mid(index, kWindowLength);
+    w.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return w.toUpper();
+}
+
+qsizetype writtenNameLength(const QString &statement, qsizetype markerIndex)
+{
+    qsizetype end = markerIndex + 1;
+    while (end < statement.size() && !isNameEnd(statement.at(end)))
+        ++end;
+    return end - markerIndex - 1;
+}
+
+} // namespace
+
+QString ExtractMarkedTableName(const QString &statement, qsizetype markerIndex, DatabaseType type)
+{
+    const QString name = statement.mid(markerIndex + 1, writtenNameLength(statement, markerIndex)).trimmed();
+    return name.isEmpty() ? name : SqlDialect::forType(type).tableNameCase(name);
+}
+
+QString ResolveTableOwners(const QString &statement, const QString &tablePrefix, DatabaseType type)
+{
+    QString text = statement;
+    bool tableNamesFollow = false;
+    qsizetype pos = 0;
+    // The last character is never examined: a marker there names nothing.
+    while (pos < text.size() - 1) {
+        const QString w = window(text, pos);
+        const Keyword *hit = nullptr;
+        for (const Keyword &keyword : kKeywords) {
+            if (w.startsWith(keyword.text)) {
+                hit = &keyword;
+                break;
+            }
+        }
+        if (hit) {
+            tableNamesFollow = hit->tableNamesFollow;
+            pos += hit->advance;
+            continue;
+        }
+        if (tableNamesFollow && text.at(pos) == QLatin1Char('~')) {
+            const QString name = ExtractMarkedTableName(text, pos, type);
+            text.replace(pos, 1 + writtenNameLength(text, pos), tablePrefix + name);
+        }
+        ++pos;
+    }
+    return text;
+}
+
+QStringList ResolveTableOwners(const QStringList &lines, const QString &tablePrefix, DatabaseType type)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    QStringList result = ResolveTableOwners(text, tablePrefix, type).split(QLatin1String("\r\n"));
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+} // namespace vk

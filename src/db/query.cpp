@@ -1,0 +1,205 @@
+#include "query.h"
+
+#include "common/regionalsettings.h"
+#include "database.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace vk {
+
+QString Field::asString() const
+{
+    if (m_value.isNull())
+        return QString();
+    switch (m_value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return m_regional->formatGeneral(m_value.toDouble());
+    case QMetaType::QDate:
+        return m_regional->formatDate(m_value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = m_value.toDateTime();
+        QString text = m_regional->formatDate(dt.date());
+        if (dt.time().isValid() && dt.time() != QTime(0, 0))
+            text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return text;
+    }
+    default:
+        return m_value.toString();
+    }
+}
+
+int Field::asInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    const int value = m_value.toInt(&ok);
+    if (ok)
+        return value;
+    const double d = m_value.toDouble(&ok);
+    return ok ? int(d) : 0;
+}
+
+double Field::asFloat() const
+{
+    if (m_value.isNull())
+        return 0.0;
+    bool ok = false;
+    const double value = m_value.toDouble(&ok);
+    if (ok)
+        return value;
+    return m_regional->parseDouble(m_value.toString()).value_or(0.0);
+}
+
+QDateTime Field::asDateTime() const
+{
+    if (m_value.isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QDateTime)
+        return m_value.toDateTime();
+    if (m_value.typeId() == QMetaType::QDate)
+        return m_value.toDate().startOfDay();
+    // SQLite keeps dates as ISO text.
+    const QString text = m_value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDate::fromString(text.left(10), Qt::ISODate).startOfDay();
+    if (!dt.isValid())
+        dt = m_regional->parseDate(text).startOfDay();
+    return dt;
+}
+
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
+
+Query::Query(Database &db, const QString &name)
+    : m_db(&db)
+    , m_name(name)
+{
+}
+
+QString Query::sqlText() const
+{
+    QString text;
+    for (const QString &line : m_sql)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+void Query::prepareRun()
+{
+    close();
+    m_query = QSqlQuery(m_db->handle());
+    m_query.setForwardOnly(m_unidirectional);
+}
+
+void Query::openRaw()
+{
+    prepareRun();
+    if (!m_query.exec(sqlText()))
+        throw DbError(m_query.lastError().text());
+    m_record = m_query.record();
+    m_active = true;
+    m_empty = !m_query.first();
+    m_eof = m_empty;
+    m_rowsAffected = m_query.numRowsAffected();
+}
+
+void Query::execRaw()
+{
+    prepareRun();
+    if (!m_query.exec(sqlText()))
+        throw DbError(m_query.lastError().text());
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|GRANT|SET|PRAGMA)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    m_rowsAffected = ddl.match(m_sql.value(0)).hasMatch() ? 0 : m_query.numRowsAffected();
+    m_record = m_query.record();
+    // Statements with RETURNING deliver a row.
+    if (m_query.isSelect())
+        m_query.first();
+}
+
+void Query::close()
+{
+    m_query.finish();
+    m_active = false;
+    m_eof = true;
+    m_empty = true;
+}
+
+void Query::next()
+{
+    if (!m_active || m_eof)
+        return;
+    if (!m_query.next()) {
+        m_eof = true;
+        // Stay on the last row, as datasets do.
+        if (!m_unidirectional)
+            m_query.last();
+    }
+}
+
+void Query::prior()
+{
+    if (!m_active || m_unidirectional)
+        return;
+    if (m_eof && !m_empty) {
+        m_eof = false;
+        return;
+    }
+    if (!m_query.previous())
+        m_query.first();
+}
+
+void Query::first()
+{
+    if (!m_active)
+        return;
+    if (m_unidirectional)
+        throw DbError(QStringLiteral("Diese Operation ist bei einer unidirektionalen Datenmenge nicht zulässig."));
+    m_eof = !m_query.first();
+}
+
+void Query::moveBy(int rows)
+{
+    for (; rows > 0 && !m_eof; --rows)
+        next();
+    for (; rows < 0; ++rows)
+        prior();
+}
+
+bool Query::hasField(const QString &name) const
+{
+    return m_record.indexOf(name) >= 0;
+}
+
+Field Query::field(const QString &name) const
+{
+    const int index = m_record.indexOf(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
+    return field(index);
+}
+
+Field Query::field(int index) const
+{
+    if (!m_active || m_empty)
+        return Field(QVariant(), m_db->regional());
+    return Field(m_query.value(index), m_db->regional());
+}
+
+int Query::fieldCount() const
+{
+    return m_record.count();
+}
+
+QString Query::fieldName(int index) const
+{
+    return m_record.fieldName(index);
+}
+
+} // namespace vk

@@ -1,0 +1,109 @@
+#include "queryops.h"
+
+#include "common/prompter.h"
+#include "common/silentabort.h"
+#include "database.h"
+#include "ownerresolver.h"
+#include "query.h"
+
+namespace vk {
+
+namespace {
+
+void resolveOwners(Query &query)
+{
+    const Database &db = query.database();
+    query.setSql(ResolveTableOwners(query.sql(), db.tablePrefix(), db.type()));
+}
+
+[[noreturn]] void reportAndAbort(Query &query, const QString &text)
+{
+    if (Prompter *prompter = query.database().prompter())
+        prompter->message(MsgIcon::Warning, text);
+    throw SilentAbort();
+}
+
+// Runs the step with the busy indicator on, and restores it however it ends.
+template<typename Step>
+void whileBusy(const Database &db, Step step)
+{
+    db.setBusy(true);
+    try {
+        step();
+    } catch (...) {
+        db.setBusy(false);
+        throw;
+    }
+    db.setBusy(false);
+}
+
+} // namespace
+
+bool OpenSql(Query &query, const QStringList &lines)
+{
+    try {
+        query.close();
+        query.setSql(lines);
+        query.disableControls();
+        whileBusy(query.database(), [&] {
+            resolveOwners(query);
+            try {
+                query.openRaw();
+            } catch (...) {
+                query.enableControls();
+                throw;
+            }
+            query.enableControls();
+        });
+    } catch (const DbError &e) {
+        reportAndAbort(query, e.message());
+    }
+    return true;
+}
+
+bool OpenQuery(Query &query)
+{
+    query.close();
+    resolveOwners(query);
+    try {
+        whileBusy(query.database(), [&] { query.openRaw(); });
+    } catch (const DbError &e) {
+        reportAndAbort(query, e.message() + QStringLiteral("\n\nTabelle: ") + query.name()
+                                  + QStringLiteral("\n\n") + query.sqlText()
+                                  + QStringLiteral("\r\r"));
+    }
+    return true;
+}
+
+bool ExecSql(Query &query, const QStringList &lines)
+{
+    query.close();
+    query.setSql(lines);
+    try {
+        whileBusy(query.database(), [&] {
+            resolveOwners(query);
+            query.execRaw();
+        });
+    } catch (const DbError &e) {
+        reportAndAbort(query, e.message());
+    }
+    return true;
+}
+
+void ExecQuery(Query &query)
+{
+    resolveOwners(query);
+    try {
+        query.execRaw();
+    } catch (const DbError &e) {
+        reportAndAbort(query, e.message());
+    }
+}
+
+void ResetQuery(Query &query)
+{
+    query.close();
+    query.sql().clear();
+}
+
+} // namespace vk

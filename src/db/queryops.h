@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace vk {
+
+class Query;
+
+// The five operations through which every statement runs. They rewrite the
+// owner-marked table names, show that the database works, and turn a
+// database error into one warning followed by the silent cancellation
+// (SilentAbort): a call that returns has succeeded.
+
+// Replaces the query's SQL by the lines and opens it.
+bool OpenSql(Query &query, const QStringList &lines);
+// Opens a query whose lines the caller has set.
+bool OpenQuery(Query &query);
+// Replaces the query's SQL by the lines and executes it.
+bool ExecSql(Query &query, const QStringList &lines);
+// Executes a query whose lines the caller has set.
+void ExecQuery(Query &query);
+// Closes the query and clears its lines.
+void ResetQuery(Query &query);
+
+} // namespace vk

@@ -1,0 +1,325 @@
+#include "sqldialect.h"
+
+#include "common/regionalsettings.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace vk {
+
+namespace {
+
+QString isoDate(const QDate &date)
+{
+    return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString sqlType(ColumnKind kind, int width, const char *floatType, const char *dateType)
+{
+    switch (kind) {
+    case ColumnKind::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(width > 0 ? width : 20);
+    case ColumnKind::SmallInt:
+        return QStringLiteral("SMALLINT");
+    case ColumnKind::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Float:
+        return QString::fromLatin1(floatType);
+    case ColumnKind::DateTime:
+        return QString::fromLatin1(dateType);
+    case ColumnKind::Identity:
+        break;
+    }
+    return {};
+}
+
+// --- SQLite: Unicode-aware UPPER, LOWER and LIKE, so that German text
+// compares as on the servers.
+
+QString sqliteText(sqlite3_value *value)
+{
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(value));
+    const int bytes = sqlite3_value_bytes16(value);
+    return QString::fromUtf16(text, bytes / 2);
+}
+
+void resultText(sqlite3_context *context, const QString &text)
+{
+    sqlite3_result_text16(context, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void sqliteUpper(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    resultText(context, sqliteText(argv[0]).toUpper());
+}
+
+void sqliteLower(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    resultText(context, sqliteText(argv[0]).toLower());
+}
+
+bool likeMatch(const QString &pattern, qsizetype p, const QString &text, qsizetype t, QChar escape)
+{
+    while (p < pattern.size()) {
+        QChar pc = pattern.at(p);
+        if (!escape.isNull() && pc == escape && p + 1 < pattern.size()) {
+            pc = pattern.at(++p);
+        } else if (pc == QLatin1Char('%')) {
+            while (p < pattern.size() && pattern.at(p) == QLatin1Char('%'))
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (qsizetype k = t; k <= text.size(); ++k) {
+                if (likeMatch(pattern, p, text, k, escape))
+                    return true;
+            }
+            return false;
+        } else if (pc == QLatin1Char('_')) {
+            if (t >= text.size())
+                return false;
+            ++p;
+            ++t;
+            continue;
+        }
+        if (t >= text.size() || pc.toCaseFolded() != text.at(t).toCaseFolded())
+            return false;
+        ++p;
+        ++t;
+    }
+    return t == text.size();
+}
+
+void sqliteLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // like(pattern, text [, escape]) stands for "text LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    QChar escape;
+    if (argc == 3) {
+        const QString esc = sqliteText(argv[2]);
+        if (esc.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = esc.at(0);
+    }
+    sqlite3_result_int(context, likeMatch(sqliteText(argv[0]), 0, sqliteText(argv[1]), 0, escape) ? 1 : 0);
+}
+
+class SqliteDialect : public SqlDialect
+{
+public:
+    DatabaseType type() const override { return DatabaseType::Sqlite; }
+    QString defaultDriver() const override { return QStringLiteral("QSQLITE"); }
+
+    bool setUpSession(QSqlDatabase &db, QString *error) const override
+    {
+        auto *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().data());
+        if (!handle) {
+            *error = QStringLiteral("SQLite-Verbindung ohne Handle.");
+            return false;
+        }
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function(handle, "upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr);
+        sqlite3_create_function(handle, "lower", 1, flags, nullptr, sqliteLower, nullptr, nullptr);
+        sqlite3_create_function(handle, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr);
+        sqlite3_create_function(handle, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr);
+        QSqlQuery pragma(db);
+        // Write-ahead log: autocommitted inserts at scanner speed.
+        for (const char *statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                      "PRAGMA busy_timeout=5000", "PRAGMA foreign_keys=OFF"}) {
+            if (!pragma.exec(QString::fromLatin1(statement))) {
+                *error = pragma.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString dateLiteral(const QDate &date, const RegionalSettings &) const override { return isoDate(date); }
+
+    QString columnType(ColumnKind kind, int width) const override
+    {
+        if (kind == ColumnKind::Identity)
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        return sqlType(kind, width, "DOUBLE PRECISION", "DATE");
+    }
+};
+
+class MySqlDialect : public SqlDialect
+{
+public:
+    DatabaseType type() const override { return DatabaseType::MySql; }
+    QString defaultDriver() const override { return QStringLiteral("QMYSQL"); }
+
+    void prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const override
+    {
+        // "Rows affected" must count the rows a statement matched, as the
+        // other servers do, not only those it changed.
+        QString options = QStringLiteral("CLIENT_FOUND_ROWS=1");
+        if (!config.options.isEmpty())
+            options += QLatin1Char(';') + config.options;
+        db.setConnectOptions(options);
+    }
+
+    bool setUpSession(QSqlDatabase &db, QString *error) const override
+    {
+        QSqlQuery names(db);
+        if (!names.exec(QStringLiteral("SET NAMES utf8mb4"))) {
+            *error = names.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    QString tableNameCase(const QString &name) const override { return name.toLower(); }
+    bool backslashEscapes() const override { return true; }
+
+    QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
+    {
+        // Year, month and day cut from the short date (dd.mm.yyyy), each
+        // followed by a "/": the host's form, which the server accepts.
+        const QString shortDate = regional.formatDate(date);
+        if (shortDate.size() < 10)
+            return QStringLiteral("''");
+        return QLatin1Char('\'') + shortDate.mid(6, 4) + QLatin1Char('/') + shortDate.mid(3, 2)
+               + QLatin1Char('/') + shortDate.mid(0, 2) + QStringLiteral("/'");
+    }
+    QString noDateLiteral() const override { return QStringLiteral("0"); }
+    QString nullDateFieldLiteral(const RegionalSettings &regional) const override
+    {
+        return dateLiteral(QDate(1899, 12, 30), regional);
+    }
+
+    QString columnType(ColumnKind kind, int width) const override
+    {
+        if (kind == ColumnKind::Identity)
+            return QStringLiteral("INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY");
+        return sqlType(kind, width, "DOUBLE", "DATETIME");
+    }
+};
+
+class FirebirdDialect : public SqlDialect
+{
+public:
+    DatabaseType type() const override { return DatabaseType::Interbase; }
+    QString defaultDriver() const override { return QStringLiteral("QIBASE"); }
+
+    void prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const override
+    {
+        QString options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+        if (!config.options.isEmpty())
+            options += QLatin1Char(';') + config.options;
+        db.setConnectOptions(options);
+    }
+
+    // Firebird reads both 31.12.2023 and 2023-12-31; the ISO form does not
+    // depend on the workstation.
+    QString dateLiteral(const QDate &date, const RegionalSettings &) const override { return isoDate(date); }
+
+    QString columnType(ColumnKind kind, int width) const override
+    {
+        if (kind == ColumnKind::Identity)
+            return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL PRIMARY KEY");
+        return sqlType(kind, width, "DOUBLE PRECISION", "TIMESTAMP");
+    }
+    QString returningClause(const QString &keyColumn) const override
+    {
+        return QStringLiteral(" RETURNING ") + keyColumn;
+    }
+};
+
+class MsSqlDialect : public SqlDialect
+{
+public:
+    DatabaseType type() const override { return DatabaseType::MsSql; }
+    QString defaultDriver() const override { return QStringLiteral("QODBC"); }
+
+    QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
+    {
+        return QLatin1Char('\'') + regional.formatDate(date) + QLatin1Char('\'');
+    }
+
+    QString columnType(ColumnKind kind, int width) const override
+    {
+        if (kind == ColumnKind::Identity)
+            return QStringLiteral("INT IDENTITY(1,1) NOT NULL PRIMARY KEY");
+        return sqlType(kind, width, "FLOAT", "DATETIME");
+    }
+};
+
+class OracleDialect : public SqlDialect
+{
+public:
+    DatabaseType type() const override { return DatabaseType::Oracle; }
+    QString defaultDriver() const override { return QStringLiteral("QOCI"); }
+
+    QString dateLiteral(const QDate &date, const RegionalSettings &) const override
+    {
+        return QStringLiteral("TO_DATE('") + date.toString(QStringLiteral("dd.MM.yyyy"))
+               + QStringLiteral("','DD.MM.YYYY')");
+    }
+
+    QString columnType(ColumnKind kind, int width) const override
+    {
+        switch (kind) {
+        case ColumnKind::Identity:
+            return QStringLiteral("NUMBER(10) GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        case ColumnKind::Text:
+            return QStringLiteral("VARCHAR2(%1)").arg(width > 0 ? width : 20);
+        case ColumnKind::SmallInt:
+            return QStringLiteral("NUMBER(5)");
+        case ColumnKind::Integer:
+            return QStringLiteral("NUMBER(10)");
+        case ColumnKind::Float:
+            return QStringLiteral("BINARY_DOUBLE");
+        case ColumnKind::DateTime:
+            return QStringLiteral("DATE");
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+void SqlDialect::prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const
+{
+    db.setConnectOptions(config.options);
+}
+
+bool SqlDialect::setUpSession(QSqlDatabase &, QString *) const
+{
+    return true;
+}
+
+const SqlDialect &SqlDialect::forType(DatabaseType type)
+{
+    static const SqliteDialect sqlite;
+    static const MySqlDialect mysql;
+    static const FirebirdDialect firebird;
+    static const MsSqlDialect mssql;
+    static const OracleDialect oracle;
+    switch (type) {
+    case DatabaseType::MySql:
+        return mysql;
+    case DatabaseType::Interbase:
+        return firebird;
+    case DatabaseType::MsSql:
+        return mssql;
+    case DatabaseType::Oracle:
+        return oracle;
+    case DatabaseType::Sqlite:
+        break;
+    }
+    return sqlite;
+}
+
+} // namespace vk

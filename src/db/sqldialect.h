@@ -1,0 +1,59 @@
+#pragma once
+
+#include "connectionconfig.h"
+#include "databasetype.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace vk {
+
+class RegionalSettings;
+
+enum class ColumnKind { Text, SmallInt, Integer, Float, DateTime, Identity };
+
+// Everything in which the database types differ lives here: the Qt driver
+// and its set-up, the case of table names, text and date literals, and the
+// column types for creating the host tables.
+class SqlDialect
+{
+public:
+    virtual ~SqlDialect() = default;
+
+    static const SqlDialect &forType(DatabaseType type);
+
+    virtual DatabaseType type() const = 0;
+    virtual QString defaultDriver() const = 0;
+
+    // Called before the connection opens: connect options, file paths.
+    virtual void prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const;
+    // Called right after it opened; false with an error text when the
+    // session could not be set up.
+    virtual bool setUpSession(QSqlDatabase &db, QString *error) const;
+
+    // Table names written after the owner marker.
+    virtual QString tableNameCase(const QString &name) const { return name.toUpper(); }
+
+    // Whether a backslash in a text literal is an escape character.
+    virtual bool backslashEscapes() const { return false; }
+
+    // Literal of a date (only the date part counts).
+    virtual QString dateLiteral(const QDate &date, const RegionalSettings &regional) const = 0;
+    // Literal written for "no date".
+    virtual QString noDateLiteral() const { return QStringLiteral("NULL"); }
+    // Literal for a null or zero date column read from a dataset.
+    virtual QString nullDateFieldLiteral(const RegionalSettings &) const { return noDateLiteral(); }
+
+    // Column type for creating tables; Identity is the database-assigned key.
+    virtual QString columnType(ColumnKind kind, int width) const = 0;
+    // Statements that make a table's key database-assigned, beyond the type.
+    virtual QStringList identityStatements(const QString &, const QString &) const { return {}; }
+    // The clause that returns the key of an inserted row, empty where the
+    // driver reports it on its own.
+    virtual QString returningClause(const QString &) const { return {}; }
+};
+
+} // namespace vk

@@ -1,0 +1,35 @@
+#include "common/regionalsettings.h"
+
+#include <gtest/gtest.h>
+
+using vk::RegionalSettings;
+
+TEST(RegionalSettings, GermanFormatsNumbersAndDates)
+{
+    const RegionalSettings de = RegionalSettings::german();
+    EXPECT_EQ(de.formatQuantity(1234567.25), QStringLiteral("1.234.567,3"));
+    EXPECT_EQ(de.formatQuantity(-0.04), QStringLiteral("0,0"));
+    EXPECT_EQ(de.formatQuantity(-1500), QStringLiteral("-1.500,0"));
+    EXPECT_EQ(de.formatPrice(12.5), QStringLiteral("12,500"));
+    EXPECT_EQ(de.formatGeneral(1.5), QStringLiteral("1,5"));
+    EXPECT_EQ(de.formatGeneral(100), QStringLiteral("100"));
+    EXPECT_EQ(de.formatGeneral(0.1 + 0.2), QStringLiteral("0,3"));
+    EXPECT_EQ(de.formatDate(QDate(2023, 12, 31)), QStringLiteral("31.12.2023"));
+    EXPECT_EQ(de.parseDate(QStringLiteral("01.02.2024")), QDate(2024, 2, 1));
+    EXPECT_FALSE(de.parseDate(QStringLiteral("31.02.2024")).isValid());
+    EXPECT_EQ(de.parseDouble(QStringLiteral("-0,5")), -0.5);
+    EXPECT_FALSE(de.parseDouble(QStringLiteral("1.5")).has_value());
+    EXPECT_FALSE(de.parseDouble(QStringLiteral("abc")).has_value());
+}
+
+TEST(RegionalSettings, PosixLocaleMeansGermanAndOthersFollowTheLocale)
+{
+    const RegionalSettings c = RegionalSettings::fromLocale(QLocale::c());
+    EXPECT_EQ(c.decimalSeparator(), QLatin1Char(','));
+    EXPECT_EQ(c.shortDateFormat(), QStringLiteral("dd.MM.yyyy"));
+    const RegionalSettings us = RegionalSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.decimalSeparator(), QLatin1Char('.'));
+    EXPECT_EQ(us.thousandsSeparator(), QLatin1Char(','));
+    EXPECT_TRUE(us.shortDateFormat().contains(QStringLiteral("yyyy")));
+    EXPECT_EQ(us.formatQuantity(1234.5), QStringLiteral("1,234.5"));
+}

@@ -1,0 +1,159 @@
+#include "testdatabases.h"
+
+#include "db/sqldialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace vk::test {
+
+namespace {
+
+QString env(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
+{
+    if (env("VK_TEST_MYSQL_PORT").isEmpty()) {
+        *why = QStringLiteral("MariaDB-Testserver nicht gestartet (VK_TEST_MYSQL_PORT fehlt)");
+        return std::nullopt;
+    }
+    ConnectionConfig config;
+    config.type = DatabaseType::MySql;
+    config.host = env("VK_TEST_MYSQL_HOST");
+    config.port = env("VK_TEST_MYSQL_PORT").toInt();
+    config.user = env("VK_TEST_MYSQL_USER");
+    config.password = env("VK_TEST_MYSQL_PASSWORD");
+    const QString connection = QStringLiteral("vk_admin_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+        admin.setHostName(config.host);
+        admin.setPort(config.port);
+        admin.setUserName(config.user);
+        admin.setPassword(config.password);
+        if (!admin.open()) {
+            *why = admin.lastError().text();
+        } else {
+            QSqlQuery q(admin);
+            ok = q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name)
+                 && q.exec(QStringLiteral("CREATE DATABASE ") + name
+                           + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+            if (!ok)
+                *why = q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok)
+        return std::nullopt;
+    config.databaseName = name;
+    return config;
+}
+
+std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why)
+{
+    const QString folder = env("VK_TEST_FB_DIR");
+    const QString isql = env("VK_TEST_FB_ISQL").isEmpty() ? QStringLiteral("isql-fb") : env("VK_TEST_FB_ISQL");
+    if (folder.isEmpty() || env("VK_TEST_FB_PORT").isEmpty()) {
+        *why = QStringLiteral("Firebird-Testserver nicht gestartet (VK_TEST_FB_DIR fehlt)");
+        return std::nullopt;
+    }
+    ConnectionConfig config;
+    config.type = DatabaseType::Interbase;
+    config.host = env("VK_TEST_FB_HOST");
+    config.port = env("VK_TEST_FB_PORT").toInt();
+    config.user = env("VK_TEST_FB_USER");
+    config.password = env("VK_TEST_FB_PASSWORD");
+    config.databaseName = QDir(folder).filePath(name + QStringLiteral(".fdb"));
+    QFile::remove(config.databaseName);
+    QProcess process;
+    process.start(isql, {QStringLiteral("-q")});
+    process.write(QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' PAGE_SIZE 8192 "
+                                 "DEFAULT CHARACTER SET UTF8;\n")
+                      .arg(config.host)
+                      .arg(config.port)
+                      .arg(config.databaseName, config.user, config.password)
+                      .toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        *why = QStringLiteral("isql-fb: ") + QString::fromLocal8Bit(process.readAllStandardError())
+               + process.errorString();
+        return std::nullopt;
+    }
+    return config;
+}
+
+} // namespace
+
+std::vector<DatabaseType> testEngines()
+{
+    return {DatabaseType::Sqlite, DatabaseType::MySql, DatabaseType::Interbase};
+}
+
+std::string engineName(const ::testing::TestParamInfo<DatabaseType> &info)
+{
+    return databaseTypeName(info.param).toStdString();
+}
+
+bool serversRequired()
+{
+    return qgetenv("CI") == "true";
+}
+
+std::optional<ConnectionConfig> createFreshDatabase(DatabaseType type, const QString &name,
+                                                    const QString &sqliteFolder, QString *why)
+{
+    switch (type) {
+    case DatabaseType::MySql:
+        return freshMariaDb(name, why);
+    case DatabaseType::Interbase:
+        return freshFirebird(name, why);
+    default: {
+        ConnectionConfig config;
+        config.type = DatabaseType::Sqlite;
+        config.databaseName = QDir(sqliteFolder).filePath(name + QStringLiteral(".db"));
+        QFile::remove(config.databaseName);
+        return config;
+    }
+    }
+}
+
+QString EngineTest::databaseNameForTest() const
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QStringLiteral("vk_") + QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_')
+                   + QString::fromLatin1(info->name());
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    return name.toLower().left(60);
+}
+
+void EngineTest::SetUp()
+{
+    ASSERT_TRUE(tempDir.isValid());
+    QString why;
+    const auto fresh = createFreshDatabase(GetParam(), databaseNameForTest(), tempDir.path(), &why);
+    if (!fresh) {
+        if (serversRequired())
+            FAIL() << "database server not reachable: " << why.toStdString();
+        GTEST_SKIP() << "database server not reachable: " << why.toStdString();
+    }
+    config = *fresh;
+    db = std::make_unique<Database>(QStringLiteral("test_") + QUuid::createUuid().toString(QUuid::Id128));
+    db->setPrompter(&prompter);
+    ASSERT_TRUE(db->open(config)) << db->lastError().toStdString();
+}
+
+void EngineTest::TearDown()
+{
+    db.reset();
+}
+
+} // namespace vk::test
