@@ -1,0 +1,111 @@
+#include "widgetprompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace vk {
+
+namespace {
+
+QMessageBox::Icon boxIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString defaultCaption(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Warning:
+        return QStringLiteral("Warnung");
+    case MsgIcon::Error:
+        return QStringLiteral("Fehler");
+    case MsgIcon::Information:
+        return QStringLiteral("Information");
+    case MsgIcon::Question:
+        return QStringLiteral("Bestätigen");
+    case MsgIcon::None:
+        break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+// Texts carry Windows line ends; a message box wants plain line feeds.
+QString displayText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+} // namespace
+
+MsgResult WidgetPrompter::message(MsgIcon icon, const QString &text, MsgButtons buttons, const QString &caption)
+{
+    QMessageBox box(boxIcon(icon), caption.isEmpty() ? defaultCaption(icon) : caption, displayText(text),
+                    QMessageBox::NoButton, m_parent);
+    switch (buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Ja"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("&Nein"));
+    box.setButtonText(QMessageBox::Cancel, QStringLiteral("Abbrechen"));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
+    default:
+        return MsgResult::Cancel;
+    }
+}
+
+std::optional<QString> WidgetPrompter::inputText(const QString &caption, const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, caption, label, QLineEdit::Normal, initial, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+QString WidgetPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, caption, folder, filter);
+}
+
+QString WidgetPrompter::saveFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, caption, folder, filter);
+}
+
+void WidgetPrompter::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace vk
