@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connectionconfig.h"
+#include "common/passwordscrambler.h"
 #include "db/databasetype.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ struct StartupSettings
     QString databasePassword;
     int updateAge = -1;
 
-    int passwordKey = 0;
+    int passwordKey = kDefaultPasswordKey;
     bool customerVariant = false;
     bool forceGermanFormats = false;
 };

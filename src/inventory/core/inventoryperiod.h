@@ -5,6 +5,7 @@
 
 namespace vk {
 
+class Prompter;
 class Query;
 class RegionalSettings;
 
@@ -25,8 +26,29 @@ struct InventoryPeriod
     QString title() const;
 };
 
+// The longest inventory name INVENTUR.INVENTURNAME takes.
+inline constexpr int kInventoryNameLength = 20;
+
 // Reads the period at start-up; the report folder falls back to the
 // settings file's one.
 InventoryPeriod ReadInventoryPeriod(Query &query, const QString &defaultReportFolder);
+
+// The end date offered when the period is extended: the day after the
+// current end, or after today while the period has no end.
+QDate proposedPeriodEnd(const InventoryPeriod &period, const QDate &today);
+
+// Writes the new end date into the period row, as the workstation shows
+// dates. No check against the start date.
+void ExtendInventoryPeriod(Query &query, const QDate &newEnd);
+
+enum class RenameResult {
+    Declined,  // the user answered the question with No
+    NameInUse, // bookings carry the new name already; the warning was shown
+    Renamed,
+};
+
+// Asks, refuses a name that bookings already carry, then renames the period
+// row and the bookings of the old name. INVENTURWERT keeps the old name.
+RenameResult RenameInventory(Query &query, Prompter &prompter, const QString &oldName, const QString &newName);
 
 } // namespace vk

@@ -1,0 +1,539 @@
+#include "frmmain.h"
+
+#include "app/core/startup.h"
+#include "common/silentabort.h"
+#include "app/widgets/keyboard.h"
+#include "app/widgets/pagewidget.h"
+#include "app/widgets/style.h"
+#include "app/widgets/vkapplication.h"
+#include "common/profilefile.h"
+#include "common/prompter.h"
+#include "db/query.h"
+#include "dlganmeldung.h"
+#include "menupage.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace vk {
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("FrmMain");
+
+struct PageInfo
+{
+    Page page;
+    const char *name;
+    const char *caption;
+    const char *backButton;
+};
+
+// Name, caption and back button of every function page.
+constexpr PageInfo kPageInfo[] = {
+    {Page::InvNeu, "tsInvNeu", "Neue Inventur", "btnZurueckNeu"},
+    {Page::Zaehlliste, "tsZaehlliste", "Zählliste", "btnZurueckZaehlliste"},
+    {Page::InvErf, "tsInvErf", "Erfassung", "btnZurueckInvErf"},
+    {Page::Diffliste, "tsDiffliste", "Differenzliste", "btnZurueckDiffListe"},
+    {Page::Uebernahme, "tsUebernameProtkoll", "Übernahme", "btnZurueckCheck"},
+    {Page::InvProtokoll, "tsInvProtokoll", "Inventur-Protokoll", "btnZurueckProt"},
+    {Page::Auswertungen, "tsAuswertungen", "Auswertungen", "btnAuswertungZurueck"},
+    {Page::AuswertungenHilfe, "tsAuswertungenHilfe", "Hilfe zu Auswertungen", "LMDSpeedButton8"},
+    {Page::Sql, "tsSQL", "SQL-Scripts", "btnZurueckSQL"},
+    {Page::DekDifferenzen, "tsDekDifferenzen", "DEK-Differenzen", "btnDekDiffZurueck"},
+};
+
+QDateEdit *readOnlyDateEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setToolTip(QStringLiteral("Aktuelles Inventurdatum"));
+    return edit;
+}
+
+// A page whose function arrives with a later version: title bar and a notice.
+class PendingPage : public PageWidget
+{
+public:
+    PendingPage(AppContext &ctx, const PageInfo &info, QWidget *parent)
+        : PageWidget(ctx, QString::fromLatin1(info.name), QString::fromUtf8(info.caption),
+                     QString::fromLatin1(info.backButton), parent)
+    {
+        auto *notice = new QLabel(QStringLiteral("Diese Seite ist in dieser Version noch nicht verfügbar."), this);
+        notice->setAlignment(Qt::AlignCenter);
+        body()->addWidget(notice);
+    }
+};
+
+QLabel *statusPanel(const QString &name, const QString &hint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setToolTip(hint);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setMinimumWidth(70);
+    label->setContentsMargins(6, 0, 6, 0);
+    return label;
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(Prompter &prompter, const QString &programFolder, const QStringList &arguments,
+                   const QString &connectionName, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ctx(std::make_unique<AppContext>(prompter, connectionName))
+    , m_programFolder(programFolder)
+    , m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("VARNIK-Inventur"));
+    m_ctx->db().setBusyHook(&showBusyCursor);
+    m_ctx->setRegionalSettings(RegionalSettings::system());
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    buildTopBar();
+    m_pages = new QStackedWidget(central);
+    m_pages->setObjectName(QStringLiteral("LMDPageControl1"));
+    layout->addWidget(m_pages, 1);
+    buildStatusBar();
+    createPages();
+    connectMenu();
+    restyleBars(this);
+    connect(m_ctx.get(), &AppContext::periodChanged, this, &TFrmMain::updatePeriodBar);
+    qApp->installEventFilter(this);
+    resize(1024, 720);
+}
+
+TFrmMain::~TFrmMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFrmMain::buildTopBar()
+{
+    auto *bar = new QFrame(centralWidget());
+    bar->setObjectName(QStringLiteral("panNavBarMain"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    auto *help = new QPushButton(QStringLiteral("Hilfe"), bar);
+    help->setObjectName(QStringLiteral("btnMenHilfe"));
+    help->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(help);
+    row->addSpacing(16);
+
+    m_periodTitle = new QLabel(QStringLiteral("Inventur von:"), bar);
+    m_periodTitle->setObjectName(QStringLiteral("labInventurName"));
+    m_periodTitle->setProperty("role", QStringLiteral("apptitle"));
+    row->addWidget(m_periodTitle);
+    m_periodFrom = readOnlyDateEdit(QStringLiteral("deditInvVon"), bar);
+    m_fromUndefined = new QLabel(QStringLiteral("Unbestimmt!"), bar);
+    m_fromUndefined->setObjectName(QStringLiteral("labInvVonUnbestimmt"));
+    m_fromUndefined->setProperty("role", QStringLiteral("undefined"));
+    row->addWidget(m_periodFrom);
+    row->addWidget(m_fromUndefined);
+    row->addWidget(new QLabel(QStringLiteral("bis:"), bar));
+    m_periodTo = readOnlyDateEdit(QStringLiteral("deditInvBis"), bar);
+    m_toUndefined = new QLabel(QStringLiteral("Unbestimmt!"), bar);
+    m_toUndefined->setObjectName(QStringLiteral("labInvBisUnbestimmt"));
+    m_toUndefined->setProperty("role", QStringLiteral("undefined"));
+    row->addWidget(m_periodTo);
+    row->addWidget(m_toUndefined);
+    row->addStretch(1);
+
+    m_branchLabel = new QLabel(QStringLiteral("Filiale:"), bar);
+    m_branchLabel->setObjectName(QStringLiteral("labFiliale"));
+    m_branch = new QComboBox(bar);
+    m_branch->setObjectName(QStringLiteral("cboFiliale"));
+    m_branch->setToolTip(QStringLiteral("Filiale wählen. Leer: Alle!"));
+    m_branch->setMinimumWidth(90);
+    m_branchLabel->setBuddy(m_branch);
+    connect(m_branch, &QComboBox::currentTextChanged, m_ctx.get(), &AppContext::setSelectedBranch);
+    m_multiStore = new QLabel(QStringLiteral("MultiLager"), bar);
+    m_multiStore->setObjectName(QStringLiteral("labMultiLager"));
+    m_multiStore->setToolTip(QStringLiteral("Option \"MultiLager\" ist aktiviert! Sie müssen beid er Erfassung "
+                                            "eine Filiale angeben!"));
+    m_multiStore->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: 600;"));
+    row->addWidget(m_branchLabel);
+    row->addWidget(m_branch);
+    row->addWidget(m_multiStore);
+    row->addSpacing(16);
+    auto *close = new QPushButton(QStringLiteral("Beenden"), bar);
+    close->setObjectName(QStringLiteral("btnMenClose2"));
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    row->addWidget(close);
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->addWidget(bar);
+    updatePeriodBar();
+}
+
+void TFrmMain::buildStatusBar()
+{
+    auto *status = statusBar();
+    status->setObjectName(QStringLiteral("panStatus"));
+    m_statusBranch = statusPanel(QStringLiteral("panFiliale"),
+                                 QStringLiteral("Standard-Filiale (Lager) des angemeldeten Benutzers"), status);
+    m_statusUser = statusPanel(QStringLiteral("panUser"), QStringLiteral("Benutzer-Name"), status);
+    m_statusVersion = statusPanel(QStringLiteral("panVers"), QStringLiteral("Programm-Version"), status);
+    m_statusDatabase = statusPanel(QStringLiteral("panDB"), QStringLiteral("Verwendete Datenbank"), status);
+    for (QLabel *panel : {m_statusBranch, m_statusUser, m_statusVersion, m_statusDatabase})
+        status->addPermanentWidget(panel);
+}
+
+void TFrmMain::addPage(Page page, QWidget *widget)
+{
+    m_pageWidgets[static_cast<int>(page)] = widget;
+    m_pages->insertWidget(static_cast<int>(page), widget);
+    if (auto *fp = qobject_cast<PageWidget *>(widget)) {
+        const Page back = page == Page::AuswertungenHilfe ? Page::Auswertungen : Page::Menu;
+        connect(fp, &PageWidget::backRequested, this, [this, back] { showPage(back); });
+    }
+}
+
+void TFrmMain::createPages()
+{
+    m_menu = new MenuPage(m_pages);
+    addPage(Page::Menu, m_menu);
+    for (const PageInfo &info : kPageInfo) {
+        addPage(info.page, new PendingPage(*m_ctx, info, m_pages));
+    }
+    for (const PageInfo &info : kPageInfo) {
+        if (auto *page = qobject_cast<PageWidget *>(pageWidget(info.page)))
+            page->backButton()->setToolTip(info.page == Page::AuswertungenHilfe ? QStringLiteral("Zurück")
+                                                                                : QStringLiteral("Zurück zum Menü"));
+    }
+    m_pages->setCurrentIndex(0);
+}
+
+void TFrmMain::connectMenu()
+{
+    const std::pair<const char *, Page> routes[] = {
+        {"btnMenInvNeu", Page::InvNeu},           {"btnMenInvZaehlliste", Page::Zaehlliste},
+        {"btnMenInvErf", Page::InvErf},           {"btnMenInvProt", Page::InvProtokoll},
+        {"btnMenInvDiff", Page::Diffliste},       {"btnInvUebernahmeMengenListe", Page::Uebernahme},
+        {"btnMenuAuswertungen", Page::Auswertungen}, {"btnMenuSQLScripts", Page::Sql},
+        {"btnMenDekDiff", Page::DekDifferenzen},
+    };
+    for (const auto &[name, page] : routes) {
+        connect(m_menu->button(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, page = page] { openFromMenu(page); });
+    }
+    connect(m_menu->button(QStringLiteral("btnMenClose")), &QPushButton::clicked, this, &QWidget::close);
+}
+
+QWidget *TFrmMain::pageWidget(Page page) const
+{
+    return m_pageWidgets[static_cast<int>(page)];
+}
+
+Page TFrmMain::currentPage() const
+{
+    return static_cast<Page>(m_pages->currentIndex());
+}
+
+void TFrmMain::showPage(Page page)
+{
+    m_pages->setCurrentIndex(static_cast<int>(page));
+    QWidget *w = pageWidget(page);
+    if (w->isAncestorOf(QApplication::focusWidget()))
+        return;
+    // The first control of the page that takes the focus, else the page itself.
+    for (QWidget *child : w->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && !child->isHidden()
+            && qobject_cast<QPushButton *>(child) == nullptr) {
+            child->setFocus();
+            return;
+        }
+    }
+    w->setFocus();
+}
+
+void TFrmMain::openFromMenu(Page page)
+{
+    const InventoryPeriod &period = m_ctx->period();
+    switch (page) {
+    case Page::Zaehlliste:
+    case Page::Diffliste:
+        if (m_ctx->customerVariant)
+            return openFromMenu(Page::Auswertungen);
+        if (!period.isDefined())
+            return;
+        break;
+    case Page::InvErf:
+        if (!period.contains(QDate::currentDate())) {
+            m_ctx->prompter().message(MsgIcon::Warning,
+                                      QStringLiteral("Sie befinden sich außerhalb des o.a. Inventurzeitraums.\r\n"
+                                                     "Bitte den Zeitraum mit [Neue Inventur] festlegen (lassen)!"));
+            return;
+        }
+        if (m_ctx->multiStore && m_ctx->selectedBranch().isEmpty()) {
+            m_ctx->prompter().message(MsgIcon::Warning, QStringLiteral("Bitte zuerst eine Filiale wählen!"));
+            return;
+        }
+        break;
+    case Page::InvProtokoll:
+    case Page::Sql:
+        if (!period.isDefined())
+            return;
+        break;
+    default:
+        break;
+    }
+    if (auto *fp = qobject_cast<PageWidget *>(pageWidget(page)); fp && !fp->prepareToOpen())
+        return;
+    showPage(page);
+}
+
+bool TFrmMain::startUp()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Startup startup(*m_ctx, m_programFolder);
+    bool ok = false;
+    try {
+        ok = startup.readSettings(m_arguments) && startup.connect();
+        if (ok) {
+            startup.readBranches();
+            m_branch->clear();
+            m_branch->addItem(QString());
+            m_branch->addItems(m_ctx->branches);
+        }
+    } catch (const SilentAbort &) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok || !login())
+        return false;
+    try {
+        applyLogin();
+        startup.prepareUserFolders();
+        startup.readLists();
+    } catch (const SilentAbort &) {
+        return false;
+    }
+    applyStartupLists();
+    m_started = true;
+    return true;
+}
+
+bool TFrmMain::login()
+{
+    Query query(m_ctx->db(), QStringLiteral("qry1"));
+    const CommandLine &cmd = m_ctx->commandLine;
+    std::optional<UserRecord> user;
+    try {
+        if (cmd.autoPassword) {
+            user = findUser(query, cmd.presetUser, false);
+            if (!user) {
+                m_ctx->prompter().message(MsgIcon::Error,
+                                          QStringLiteral("Falsche Anmeldung!\r\nBitte Kurznamen überprüfen!"));
+                return false;
+            }
+            if (!passwordMatches(*user, *cmd.autoPassword, m_ctx->settings.passwordKey)) {
+                m_ctx->prompter().message(MsgIcon::Error,
+                                          QStringLiteral("Falsche Anmeldung!\r\nBitte korrektes Passwort angeben!"));
+                return false;
+            }
+        } else {
+            TDlgAnmeldung dialog(*m_ctx, this);
+            if (dialog.exec() != QDialog::Accepted || !dialog.user())
+                return false;
+            user = dialog.user();
+        }
+        m_ctx->user = loadLoggedInUser(query, *user);
+    } catch (const SilentAbort &) {
+        return false;
+    }
+    return true;
+}
+
+void TFrmMain::applyLogin()
+{
+    const LoggedInUser &user = m_ctx->user;
+    m_statusUser->setText(user.shortName);
+    m_statusUser->setToolTip(user.shortName + QStringLiteral(" (") + user.fullName + QLatin1Char(')'));
+    m_branch->setEnabled(user.mayChangeBranch);
+    m_statusBranch->setText(user.defaultBranch);
+    const int index = m_branch->findText(user.defaultBranch, Qt::MatchFixedString);
+    m_branch->setCurrentIndex(user.defaultBranch.isEmpty() ? -1 : index);
+    if (m_branch->currentIndex() < 0)
+        m_ctx->setSelectedBranch(QString());
+    const MenuRestrictions restrictions = menuRestrictionsFor(user.accessLevel);
+    m_menu->applyAccessRestrictions(restrictions);
+    for (PageWidget *page : functionPages())
+        page->applyAccessRestrictions(restrictions);
+}
+
+void TFrmMain::applyStartupLists()
+{
+    const bool multi = m_ctx->multiStore;
+    m_multiStore->setVisible(multi);
+    m_branchLabel->setVisible(multi);
+    m_branch->setVisible(multi);
+    for (PageWidget *page : functionPages())
+        page->startupListsReady();
+    updatePeriodBar();
+    routeHintsToStatusBar();
+    showPage(Page::Menu);
+}
+
+QList<PageWidget *> TFrmMain::functionPages() const
+{
+    QList<PageWidget *> pages;
+    for (QWidget *w : m_pageWidgets) {
+        if (auto *page = qobject_cast<PageWidget *>(w))
+            pages << page;
+    }
+    return pages;
+}
+
+void TFrmMain::updatePeriodBar()
+{
+    const InventoryPeriod &period = m_ctx->period();
+    m_periodTitle->setText(period.title());
+    const auto showDate = [](QDateEdit *edit, QLabel *undefined, const QDate &date) {
+        if (date.isValid())
+            edit->setDate(date);
+        edit->setVisible(date.isValid());
+        undefined->setVisible(!date.isValid());
+    };
+    showDate(m_periodFrom, m_fromUndefined, period.from);
+    showDate(m_periodTo, m_toUndefined, period.to);
+}
+
+// The hint of the control under the mouse shows in the status bar.
+void TFrmMain::routeHintsToStatusBar()
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (!w->toolTip().isEmpty() && w->statusTip().isEmpty()) {
+            QString tip = w->toolTip();
+            tip.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            w->setStatusTip(tip);
+        }
+    }
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce || !m_started)
+        return;
+    m_shownOnce = true;
+    m_statusVersion->setText(kVersionText);
+    m_statusUser->setText(m_ctx->user.shortName);
+    m_statusDatabase->setText(m_ctx->settings.alias);
+    restoreUserSettings();
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_started)
+        saveUserSettings();
+    QMainWindow::closeEvent(event);
+}
+
+void TFrmMain::restoreUserSettings()
+{
+    ProfileFile file(m_ctx->userSettingsFile);
+    file.load();
+    for (PageWidget *page : functionPages())
+        page->restoreSettings(file);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect placed(file.readInteger(kPlacementSection, QStringLiteral("Left"), x()),
+                       file.readInteger(kPlacementSection, QStringLiteral("Top"), y()),
+                       file.readInteger(kPlacementSection, QStringLiteral("Width"), width()),
+                       file.readInteger(kPlacementSection, QStringLiteral("Height"), height()));
+    if (screen.intersects(placed) && placed.width() > 200 && placed.height() > 150)
+        setGeometry(placed);
+    if (file.readBool(kPlacementSection, QStringLiteral("Maximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFrmMain::saveUserSettings()
+{
+    ProfileFile file(m_ctx->userSettingsFile);
+    file.load();
+    for (PageWidget *page : functionPages())
+        page->saveSettings(file);
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    file.writeInteger(kPlacementSection, QStringLiteral("Left"), normal.x());
+    file.writeInteger(kPlacementSection, QStringLiteral("Top"), normal.y());
+    file.writeInteger(kPlacementSection, QStringLiteral("Width"), normal.width());
+    file.writeInteger(kPlacementSection, QStringLiteral("Height"), normal.height());
+    file.writeBool(kPlacementSection, QStringLiteral("Maximized"), isMaximized());
+    if (!file.save())
+        m_ctx->prompter().message(MsgIcon::Warning, QStringLiteral("Die Benutzereinstellungen konnten nicht in ")
+                                                        + m_ctx->userSettingsFile
+                                                        + QStringLiteral(" gespeichert werden."));
+}
+
+void TFrmMain::askToClose()
+{
+    if (m_ctx->prompter().confirm(QStringLiteral("Sie haben ESC gedrückt. Wollen Sie das Programm beenden?")))
+        close();
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isActiveWindow()
+        && static_cast<QWidget *>(watched)->window() == this && watched == QApplication::focusWidget())
+        return handlePreviewKey(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyPress && watched == this && !QApplication::focusWidget())
+        return handlePreviewKey(static_cast<QKeyEvent *>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFrmMain::handlePreviewKey(QKeyEvent *event)
+{
+    const Page page = currentPage();
+    if (event->key() != Qt::Key_Escape && page == Page::InvErf
+        && HandleEnterAsTab(this, event, false, {},
+                            {&QAbstractItemView::staticMetaObject, &QAbstractButton::staticMetaObject,
+                             &QLineEdit::staticMetaObject}))
+        return true;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        switch (page) {
+        case Page::Menu:
+        case Page::DekDifferenzen:
+            askToClose();
+            return true;
+        case Page::AuswertungenHilfe:
+            showPage(Page::Auswertungen);
+            return true;
+        default:
+            if (auto *fp = qobject_cast<PageWidget *>(pageWidget(page)); fp && fp->handleEscape())
+                return true;
+            showPage(Page::Menu);
+            return true;
+        }
+    }
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier && page != Page::Menu) {
+        if (auto *fp = qobject_cast<PageWidget *>(pageWidget(page)))
+            fp->refreshPage();
+        return true;
+    }
+    return false;
+}
+
+} // namespace vk

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "app/core/appcontext.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace vk {
+
+class MenuPage;
+class PageWidget;
+class Prompter;
+class ProfileFile;
+
+// The pages of the main window, in their order.
+enum class Page {
+    Menu,
+    InvNeu,
+    Zaehlliste,
+    InvErf,
+    Diffliste,
+    Uebernahme,
+    InvProtokoll,
+    Auswertungen,
+    AuswertungenHilfe,
+    Sql,
+    DekDifferenzen,
+};
+inline constexpr int kPageCount = 11;
+
+// The main window: top bar with period and branch, the page control with
+// the menu and the function pages, and the status bar. It owns the
+// run-wide context and runs the start-up sequence.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TFrmMain(Prompter &prompter, const QString &programFolder, const QStringList &arguments,
+             const QString &connectionName = QStringLiteral("dbVARNIK"), QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // The start-up sequence up to the prepared window. False when the
+    // program has to end (unknown database type, no connection, failed
+    // or cancelled login); nothing is saved then.
+    bool startUp();
+
+    AppContext &context() { return *m_ctx; }
+    Page currentPage() const;
+    void showPage(Page page);
+    QWidget *pageWidget(Page page) const;
+    MenuPage *menuPage() const { return m_menu; }
+
+    // Route from the menu to a page, with the checks made before it opens.
+    void openFromMenu(Page page);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildTopBar();
+    void buildStatusBar();
+    void createPages();
+    void addPage(Page page, QWidget *widget);
+    void connectMenu();
+    bool login();
+    void applyLogin();
+    void applyStartupLists();
+    void updatePeriodBar();
+    void routeHintsToStatusBar();
+    bool handlePreviewKey(QKeyEvent *event);
+    void askToClose();
+    void restoreUserSettings();
+    void saveUserSettings();
+    QList<PageWidget *> functionPages() const;
+
+    std::unique_ptr<AppContext> m_ctx;
+    QString m_programFolder;
+    QStringList m_arguments;
+    bool m_started = false;
+    bool m_shownOnce = false;
+
+    QStackedWidget *m_pages = nullptr;
+    std::array<QWidget *, kPageCount> m_pageWidgets{};
+    MenuPage *m_menu = nullptr;
+
+    QLabel *m_periodTitle = nullptr;
+    QDateEdit *m_periodFrom = nullptr;
+    QDateEdit *m_periodTo = nullptr;
+    QLabel *m_fromUndefined = nullptr;
+    QLabel *m_toUndefined = nullptr;
+    QLabel *m_branchLabel = nullptr;
+    QComboBox *m_branch = nullptr;
+    QLabel *m_multiStore = nullptr;
+
+    QLabel *m_statusBranch = nullptr;
+    QLabel *m_statusUser = nullptr;
+    QLabel *m_statusVersion = nullptr;
+    QLabel *m_statusDatabase = nullptr;
+};
+
+} // namespace vk

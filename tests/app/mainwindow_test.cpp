@@ -1,0 +1,236 @@
+#include "app/ui/dlganmeldung.h"
+#include "app/ui/frmmain.h"
+#include "app/ui/menupage.h"
+#include "common/profilefile.h"
+#include "support/scriptedprompter.h"
+#include "demodb/demodata.h"
+#include "demodb/hostschema.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+
+// A program folder with VARNIK.INI and a small SQLite demo store.
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeIni("[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
+        Database db(QStringLiteral("fixture"));
+        ConnectionConfig config;
+        config.databaseName = dir.filePath(QStringLiteral("demo.db"));
+        ASSERT_TRUE(db.open(config));
+        db.setPrompter(&prompter);
+        createHostSchema(db);
+        DemoOptions options;
+        options.articles = 40;
+        options.multiStore = multiStore;
+        fillDemoData(db, options);
+    }
+
+    void writeIni(const QByteArray &text)
+    {
+        QFile f(dir.filePath(QStringLiteral("VARNIK.INI")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    std::unique_ptr<TFrmMain> start(const QString &user, const QString &password)
+    {
+        auto window = std::make_unique<TFrmMain>(
+            prompter, dir.path() + QDir::separator(),
+            QStringList{QStringLiteral("/U=") + user, QStringLiteral("/P=") + password},
+            QStringLiteral("main_") + QUuid::createUuid().toString(QUuid::Id128));
+        started = window->startUp();
+        return window;
+    }
+
+    template<typename T>
+    T *child(QWidget *w, const QString &name)
+    {
+        T *found = w->findChild<T *>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+
+    QTemporaryDir dir;
+    test::ScriptedPrompter prompter;
+    bool multiStore = false;
+    bool started = false;
+};
+
+} // namespace
+
+TEST_F(MainWindow, StartsOnTheDemoStoreWithBranchesAndPeriod)
+{
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started) << prompter.lastText().toStdString();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("VARNIK-Inventur"));
+    auto *branch = child<QComboBox>(w.get(), QStringLiteral("cboFiliale"));
+    ASSERT_GT(branch->count(), 2);
+    EXPECT_EQ(branch->itemText(0), QString());
+    EXPECT_FALSE(branch->isVisible()); // single-store demo
+    EXPECT_EQ(child<QLabel>(w.get(), QStringLiteral("panUser"))->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(child<QLabel>(w.get(), QStringLiteral("panVers"))->text(), QStringLiteral("2.7.140801"));
+    EXPECT_EQ(child<QLabel>(w.get(), QStringLiteral("panDB"))->text(), QStringLiteral("DEMO"));
+    const InventoryPeriod &period = w->context().period();
+    ASSERT_TRUE(period.isDefined());
+    EXPECT_EQ(child<QDateEdit>(w.get(), QStringLiteral("deditInvBis"))->date(), period.to);
+    EXPECT_FALSE(child<QLabel>(w.get(), QStringLiteral("labInvBisUnbestimmt"))->isVisible());
+    EXPECT_TRUE(child<QLabel>(w.get(), QStringLiteral("labInventurName"))->text().startsWith(QStringLiteral("Inventur \"")));
+    EXPECT_EQ(w->currentPage(), Page::Menu);
+    EXPECT_FALSE(w->context().mainGroups.isEmpty());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("User/ADMIN"))).exists());
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(MainWindow, WrongAutomaticLoginEndsTheProgram)
+{
+    auto w = start(QStringLiteral("NIEMAND"), QStringLiteral("x"));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Falsche Anmeldung!\r\nBitte Kurznamen überprüfen!"));
+    w = start(QStringLiteral("ADMIN"), QStringLiteral("falsch"));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Falsche Anmeldung!\r\nBitte korrektes Passwort angeben!"));
+    // Lower-case typing of an upper-case stored password counts.
+    w = start(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    EXPECT_TRUE(started);
+}
+
+TEST_F(MainWindow, UnknownDatabaseTypeEndsWithTheMessage)
+{
+    writeIni("[Options]\r\nDatabaseDriverName=SYBASE\r\n");
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Fehler bei der Initialisierung des Datenbanktypes.\nDer Datenbanktyp "
+                                                  "SYBASE ist nicht zulässig. Bitte ändern Sie die INI-Datei."));
+}
+
+TEST_F(MainWindow, FunctionKeysEscapeAndClosingWritesUserSettings)
+{
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget *menu = w->pageWidget(Page::Menu);
+    menu->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_EQ(w->currentPage(), Page::InvProtokoll);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    EXPECT_EQ(w->currentPage(), Page::Menu);
+    // F5 on the take-over page does nothing.
+    w->openFromMenu(Page::Uebernahme);
+    EXPECT_EQ(w->currentPage(), Page::Uebernahme);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->currentPage(), Page::Uebernahme);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    ASSERT_EQ(w->currentPage(), Page::Menu);
+
+    // Esc on the menu asks; No stays.
+    prompter.answer(MsgResult::No);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Sie haben ESC gedrückt. Wollen Sie das Programm beenden?"));
+    EXPECT_TRUE(w->isVisible());
+    const QString cfg = dir.filePath(QStringLiteral("User/ADMIN.CFG"));
+    EXPECT_FALSE(QFile::exists(cfg));
+    prompter.answer(MsgResult::Yes);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    ProfileFile saved(cfg);
+    ASSERT_TRUE(saved.load());
+    EXPECT_TRUE(saved.hasKey(QStringLiteral("FrmMain"), QStringLiteral("Width")));
+}
+
+TEST_F(MainWindow, AccessLevelsRestrictTheMenu)
+{
+    struct Case
+    {
+        QString user, password;
+        bool newInventoryVisible, captureEnabled, countListEnabled;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ADMIN"), QStringLiteral("admin"), true, true, true},
+        {QStringLiteral("ZAEHL"), QStringLiteral("zaehl"), false, true, true},
+        {QStringLiteral("GAST"), QStringLiteral("gast"), false, false, false},
+    };
+    for (const Case &c : cases) {
+        auto w = start(c.user, c.password);
+        ASSERT_TRUE(started) << c.user.toStdString();
+        MenuPage *menu = w->menuPage();
+        EXPECT_EQ(!menu->button(QStringLiteral("btnMenInvNeu"))->isHidden(), c.newInventoryVisible);
+        EXPECT_EQ(menu->button(QStringLiteral("btnMenInvErf"))->isEnabled(), c.captureEnabled);
+        EXPECT_EQ(menu->action(QStringLiteral("popMenErfassung"))->isEnabled(), c.captureEnabled);
+        EXPECT_EQ(menu->button(QStringLiteral("btnMenInvZaehlliste"))->isEnabled(), c.countListEnabled);
+        EXPECT_EQ(menu->action(QStringLiteral("popMenNeueInventur"))->isEnabled(), c.newInventoryVisible);
+        EXPECT_TRUE(menu->button(QStringLiteral("btnMenuAuswertungen"))->isEnabled());
+        EXPECT_TRUE(menu->button(QStringLiteral("btnMenClose"))->isEnabled());
+    }
+}
+
+TEST_F(MainWindow, LoginDialogChecksNameAndPassword)
+{
+    auto w = std::make_unique<TFrmMain>(prompter, dir.path() + QDir::separator(), QStringList{},
+                                        QStringLiteral("dlg_") + QUuid::createUuid().toString(QUuid::Id128));
+    // Connect without logging in, then drive the dialog by hand.
+    AppContext &ctx = w->context();
+    ctx.settings.alias = QStringLiteral("DEMO");
+    ConnectionConfig config;
+    config.databaseName = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_TRUE(ctx.db().open(config));
+    TDlgAnmeldung dialog(ctx);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = child<QLineEdit>(&dialog, QStringLiteral("fldKurzname"));
+    auto *password = child<QLineEdit>(&dialog, QStringLiteral("fldPasswort"));
+    auto *ok = child<QPushButton>(&dialog, QStringLiteral("btnOk"));
+    EXPECT_EQ(child<QLabel>(&dialog, QStringLiteral("labVersion"))->text(), QStringLiteral("2.7. Rel 140801"));
+    EXPECT_EQ(child<QLineEdit>(&dialog, QStringLiteral("EditDatabase"))->text(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(ok->isEnabled());
+
+    // An apostrophe in the name is simply no valid user.
+    QTest::keyClicks(name, QStringLiteral("o'x"));
+    EXPECT_EQ(name->text(), QStringLiteral("O'X"));
+    QTest::keyClicks(password, QStringLiteral("a"));
+    QTest::keyClick(password, Qt::Key_Backspace);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(password, QStringLiteral("a"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("Das Kennwort oder der Benutzer ist falsch!\r\nBitte Kurzname (O'X) und Passwort überprüfen!"));
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+
+    prompter.clear();
+    QTest::keyClicks(name, QStringLiteral("admin"));
+    password->setText(QStringLiteral("falsch"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Das Kennwort ist falsch, bitte korrekt eingeben!"));
+    EXPECT_TRUE(password->text().isEmpty());
+
+    prompter.clear();
+    password->setText(QStringLiteral("admin"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << prompter.lastText().toStdString() << " name=" << name->text().toStdString();
+    ASSERT_TRUE(dialog.user());
+    EXPECT_EQ(dialog.user()->shortName, QStringLiteral("ADMIN"));
+}
