@@ -304,7 +304,7 @@ public:
         m_pendingChars += tuple.size();
         m_pending << tuple;
         ++m_rows;
-        if (m_pendingChars >= maxStatementChars())
+        if (m_pendingChars >= maxStatementChars() || m_pending.size() >= maxStatementRows())
             flush();
     }
 
@@ -326,11 +326,10 @@ public:
     }
 
 private:
-    qsizetype maxStatementChars() const
-    {
-        // Firebird compiles a block into at most 64 KB of code.
-        return m_db.type() == DatabaseType::Interbase ? 12000 : 60000;
-    }
+    // Firebird compiles a block into at most 64 KB of code and allows 256
+    // table contexts (one per insert) in one statement.
+    qsizetype maxStatementChars() const { return m_db.type() == DatabaseType::Interbase ? 3000 : 30000; }
+    qsizetype maxStatementRows() const { return m_db.type() == DatabaseType::Interbase ? 200 : 1000; }
 
     QStringList multiRowStatement() const
     {

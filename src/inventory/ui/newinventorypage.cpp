@@ -60,9 +60,10 @@ const char kHintText[] =
     "<p>Empfohlen: zuerst alle Zählungen übernehmen, dann intern oder im Inventur-Archiv "
     "archivieren.</p>";
 
-QLabel *undefinedLabel(QWidget *parent)
+QLabel *undefinedLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(QStringLiteral("Unbestimmt!"), parent);
+    label->setObjectName(name);
     label->setProperty("role", QStringLiteral("undefined"));
     return label;
 }
@@ -129,8 +130,8 @@ QWidget *NewInventoryPage::buildPeriodGroup()
     auto *grid = new QGridLayout(group);
     m_lastFrom = dateEdit(QStringLiteral("deditLetzteInvVon"), true);
     m_lastTo = dateEdit(QStringLiteral("deditLetzteInvBis"), true);
-    m_lastFromUndefined = undefinedLabel(group);
-    m_lastToUndefined = undefinedLabel(group);
+    m_lastFromUndefined = undefinedLabel(QStringLiteral("labLetzteInvVonUnbestimmt"), group);
+    m_lastToUndefined = undefinedLabel(QStringLiteral("labLetzteInvBisUnbestimmt"), group);
     m_newFrom = dateEdit(QStringLiteral("deditAktInvVon"), false);
     m_newTo = dateEdit(QStringLiteral("deditAktInvBis"), false);
 

@@ -1,0 +1,132 @@
+#include "app/core/login.h"
+#include "inventory/ui/periodlinks.h"
+#include "periodgui.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+class PeriodLinksTest : public PeriodGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        PeriodGuiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addPeriodRow(QStringLiteral("DATE"), QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"),
+                     QStringLiteral("INV2024"), QString());
+        reloadPeriod();
+        links = std::make_unique<PeriodLinks>(*ctx);
+        links->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(links.get()));
+    }
+    void TearDown() override
+    {
+        links.reset();
+        PeriodGuiTest::TearDown();
+    }
+
+    void click(const QString &name) { QTest::mouseClick(child<QWidget>(links.get(), name), Qt::LeftButton); }
+    bool shown(const QString &name) { return child<QWidget>(links.get(), name)->isVisible(); }
+
+    std::unique_ptr<PeriodLinks> links;
+};
+
+// Each extension proposes the day after the current end; OK stores it and
+// the context shows it.
+TEST_P(PeriodLinksTest, ExtendTwiceByClicks)
+{
+    EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
+    auto *date = child<QDateEdit>(links.get(), QStringLiteral("editDatumAendern"));
+    for (const QDate expected : {QDate(2024, 4, 1), QDate(2024, 4, 2)}) {
+        click(QStringLiteral("labDatumAendern"));
+        EXPECT_TRUE(shown(QStringLiteral("panDatumAendern")));
+        EXPECT_TRUE(date->hasFocus());
+        EXPECT_EQ(date->date(), expected);
+        click(QStringLiteral("btnDatumAendernOk"));
+        EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
+        EXPECT_EQ(ctx->period().to, expected);
+        EXPECT_EQ(paramRows(QStringLiteral("DATE")).value(0).text2, expected.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    EXPECT_EQ(ctx->period().from, QDate(2024, 3, 1));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+// A typed name with an apostrophe is stored and shown in its stored form.
+TEST_P(PeriodLinksTest, RenameByClicks)
+{
+    addBooking(1, QStringLiteral("M-100"), QStringLiteral("INV2024"), QStringLiteral("INV-1"));
+    click(QStringLiteral("labInvNameUmbenennen"));
+    auto *edit = child<QLineEdit>(links.get(), QStringLiteral("editInvNameUmbenennen"));
+    EXPECT_TRUE(shown(QStringLiteral("panInvNameUmbenennen")));
+    EXPECT_EQ(edit->text(), QStringLiteral("INV2024"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("INV2024"));
+    QTest::keyClicks(edit, QStringLiteral("Müller's Inventur 2024"));
+    prompter.answer(MsgResult::Yes);
+
+    click(QStringLiteral("btnInvNameUmbenennenOk"));
+
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_FALSE(shown(QStringLiteral("panInvNameUmbenennen")));
+    EXPECT_EQ(ctx->period().name, QStringLiteral("Müller´s Inventur 20"));
+    EXPECT_EQ(ctx->period().title(), QStringLiteral("Inventur \"Müller´s Inventur 20\" von:"));
+    EXPECT_EQ(bookingNames(), QStringList{QStringLiteral("Müller´s Inventur 20")});
+}
+
+// A refused or declined rename and "Abbruch" change nothing; only
+// "Abbruch" closes the panel.
+TEST_P(PeriodLinksTest, RefusedRenameKeepsThePanel)
+{
+    addBooking(1, QStringLiteral("M-100"), QStringLiteral("ALT"), QStringLiteral("INV-1"));
+    const struct
+    {
+        MsgResult answer;
+        qsizetype messages;
+    } cases[] = {{MsgResult::No, 1}, {MsgResult::Yes, 2}};
+    click(QStringLiteral("labInvNameUmbenennen"));
+    auto *edit = child<QLineEdit>(links.get(), QStringLiteral("editInvNameUmbenennen"));
+    QTest::keyClicks(edit, QStringLiteral("ALT"));
+    for (const auto &c : cases) {
+        prompter.clear();
+        prompter.answer(c.answer);
+        click(QStringLiteral("btnInvNameUmbenennenOk"));
+        EXPECT_EQ(prompter.shown.size(), c.messages);
+        EXPECT_TRUE(shown(QStringLiteral("panInvNameUmbenennen")));
+        EXPECT_EQ(ctx->period().name, QStringLiteral("INV2024"));
+        EXPECT_EQ(paramRows(QStringLiteral("DATE")).value(0).text3, QStringLiteral("INV2024"));
+    }
+    click(QStringLiteral("btnInvNameUmbenennenAbbruch"));
+    EXPECT_FALSE(shown(QStringLiteral("panInvNameUmbenennen")));
+
+    click(QStringLiteral("labDatumAendern"));
+    click(QStringLiteral("btnDatumAendernAbbruch"));
+    EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
+    EXPECT_EQ(ctx->period().to, QDate(2024, 3, 31));
+}
+
+TEST_P(PeriodLinksTest, LinksFollowTheAccessLevel)
+{
+    const struct
+    {
+        int level;
+        bool visible;
+    } cases[] = {{-1, false}, {7, false}, {8, true}, {9, true}};
+    for (const auto &c : cases) {
+        links->applyAccessRestrictions(menuRestrictionsFor(c.level));
+        for (const char *name : {"labDatumAendern", "labInvNameUmbenennen"})
+            EXPECT_EQ(shown(QLatin1String(name)), c.visible) << name << " level " << c.level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PeriodLinksTest, ::testing::ValuesIn(testEngines()), engineName);
+
+} // namespace
