@@ -48,7 +48,13 @@ protected:
         reloadPeriod();
     }
 
-    void click(const QString &name) { QTest::mouseClick(child<QWidget>(page.get(), name), Qt::LeftButton); }
+    void click(const QString &name)
+    {
+        QWidget *w = child<QWidget>(page.get(), name);
+        // Check boxes and radio buttons take clicks on their box and text only.
+        const bool boxed = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, boxed ? QPoint(6, w->height() / 2) : QPoint());
+    }
 
     void replaceText(const QString &name, const QString &text)
     {
@@ -67,10 +73,11 @@ protected:
         QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
     }
 
-    // Prepares the page with Yes to the question about current bookings.
+    // Prepares the page; a question about current bookings is answered Yes.
     void prepare()
     {
-        prompter.answer(MsgResult::Yes);
+        if (!bookingKinds().isEmpty())
+            prompter.answer(MsgResult::Yes);
         ASSERT_TRUE(page->prepareToOpen());
         prompter.clear();
     }
@@ -223,6 +230,8 @@ TEST_P(NewInventoryPageTest, HintPanelShowsAndHides)
     EXPECT_FALSE(panel->isVisible());
     click(QStringLiteral("btnHinweisProtokollShow"));
     EXPECT_TRUE(panel->isVisible());
+    addBookingsOfEveryKind(QStringLiteral("X")); prepare();
+    page->grab().save(QStringLiteral("/tmp/period_page.png"));
     click(QStringLiteral("btnHinweisProtokollClose"));
     EXPECT_FALSE(panel->isVisible());
 }

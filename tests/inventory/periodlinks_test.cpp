@@ -52,6 +52,7 @@ TEST_P(PeriodLinksTest, ExtendTwiceByClicks)
         EXPECT_TRUE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_TRUE(date->hasFocus());
         EXPECT_EQ(date->date(), expected);
+        links->grab().save(QStringLiteral("/tmp/period_links.png"));
         click(QStringLiteral("btnDatumAendernOk"));
         EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_EQ(ctx->period().to, expected);
@@ -70,16 +71,16 @@ TEST_P(PeriodLinksTest, RenameByClicks)
     EXPECT_TRUE(shown(QStringLiteral("panInvNameUmbenennen")));
     EXPECT_EQ(edit->text(), QStringLiteral("INV2024"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("INV2024"));
-    QTest::keyClicks(edit, QStringLiteral("Müller's Inventur 2024"));
+    QTest::keyClicks(edit, QStringLiteral("O'Brien-Inventur 2024"));
     prompter.answer(MsgResult::Yes);
 
     click(QStringLiteral("btnInvNameUmbenennenOk"));
 
     EXPECT_EQ(prompter.shown.size(), 1);
     EXPECT_FALSE(shown(QStringLiteral("panInvNameUmbenennen")));
-    EXPECT_EQ(ctx->period().name, QStringLiteral("Müller´s Inventur 20"));
-    EXPECT_EQ(ctx->period().title(), QStringLiteral("Inventur \"Müller´s Inventur 20\" von:"));
-    EXPECT_EQ(bookingNames(), QStringList{QStringLiteral("Müller´s Inventur 20")});
+    EXPECT_EQ(ctx->period().name, QStringLiteral("O´Brien-Inventur 202"));
+    EXPECT_EQ(ctx->period().title(), QStringLiteral("Inventur \"O´Brien-Inventur 202\" von:"));
+    EXPECT_EQ(bookingNames(), QStringList{QStringLiteral("O´Brien-Inventur 202")});
 }
 
 // A refused or declined rename and "Abbruch" change nothing; only

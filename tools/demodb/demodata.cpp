@@ -328,7 +328,7 @@ public:
 private:
     // Firebird compiles a block into at most 64 KB of code and allows 256
     // table contexts (one per insert) in one statement.
-    qsizetype maxStatementChars() const { return m_db.type() == DatabaseType::Interbase ? 3000 : 30000; }
+    qsizetype maxStatementChars() const { return m_db.type() == DatabaseType::Interbase ? 12000 : 30000; }
     qsizetype maxStatementRows() const { return m_db.type() == DatabaseType::Interbase ? 200 : 1000; }
 
     QStringList multiRowStatement() const
