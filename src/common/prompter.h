@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
+
 namespace vk {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -26,7 +28,11 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
+    // A folder chosen by the user; empty when cancelled.
+    virtual QString existingFolder(const QString &caption, const QString &folder) = 0;
     virtual void beep() = 0;
+    // The print dialog: printer, range and copies; false when cancelled.
+    virtual bool choosePrinter(QPrinter &printer, const QString &caption) = 0;
 
     void information(const QString &text) { message(MsgIcon::Information, text); }
     void warning(const QString &text) { message(MsgIcon::Warning, text); }
@@ -51,7 +57,10 @@ public:
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
     void beep() override {}
+    // Prints as the printer is set up.
+    bool choosePrinter(QPrinter &, const QString &) override { return true; }
     const QStringList &messages() const { return m_messages; }
 
 private:

@@ -56,7 +56,7 @@ void sqliteUpper(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    resultText(context, sqliteText(argv[0]).toUpper());
+    resultText(context, SqlUpper(sqliteText(argv[0])));
 }
 
 void sqliteLower(sqlite3_context *context, int, sqlite3_value **argv)
@@ -145,6 +145,7 @@ public:
     }
 
     QString dateLiteral(const QDate &date, const RegionalSettings &) const override { return isoDate(date); }
+    QString rowLimitClause(int rows) const override { return QStringLiteral("LIMIT %1").arg(rows); }
 
     QString columnType(ColumnKind kind, int width) const override
     {
@@ -182,6 +183,17 @@ public:
 
     QString tableNameCase(const QString &name) const override { return name.toLower(); }
     bool backslashEscapes() const override { return true; }
+    // The driver stores a whole result on the client before the first row.
+    QString rowWindowClause(qint64 offset, int count) const override
+    {
+        return QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(offset);
+    }
+    // LIKE takes the backslash as its escape character.
+    QString likeLiteralChars(const QString &pattern) const override
+    {
+        return QString(pattern).replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    }
+    QString rowLimitClause(int rows) const override { return QStringLiteral("LIMIT %1").arg(rows); }
 
     QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
     {
@@ -235,6 +247,7 @@ public:
     {
         return QStringLiteral(" RETURNING ") + keyColumn;
     }
+    QString rowLimitClause(int rows) const override { return QStringLiteral("ROWS %1").arg(rows); }
 };
 
 class MsSqlDialect : public SqlDialect
@@ -246,6 +259,16 @@ public:
     QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
     {
         return QLatin1Char('\'') + regional.formatDate(date) + QLatin1Char('\'');
+    }
+
+    // "[" opens a character class in LIKE.
+    QString likeLiteralChars(const QString &pattern) const override
+    {
+        return QString(pattern).replace(QLatin1Char('['), QLatin1String("[[]"));
+    }
+    QString rowLimitClause(int rows) const override
+    {
+        return QStringLiteral("OFFSET 0 ROWS FETCH NEXT %1 ROWS ONLY").arg(rows);
     }
 
     QString columnType(ColumnKind kind, int width) const override
@@ -289,6 +312,14 @@ public:
 };
 
 } // namespace
+
+QString SqlUpper(const QString &text)
+{
+    QList<uint> codePoints = text.toUcs4();
+    for (uint &codePoint : codePoints)
+        codePoint = QChar::toUpper(codePoint);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size());
+}
 
 void SqlDialect::prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const
 {

@@ -15,6 +15,10 @@ class RegionalSettings;
 
 enum class ColumnKind { Text, SmallInt, Integer, Float, DateTime, Identity };
 
+// Upper case as the servers' UPPER makes it: each character by itself, so
+// "ß" stays and no text changes its length.
+QString SqlUpper(const QString &text);
+
 // Everything in which the database types differ lives here: the Qt driver
 // and its set-up, the case of table names, text and date literals, and the
 // column types for creating the host tables.
@@ -39,6 +43,14 @@ public:
 
     // Whether a backslash in a text literal is an escape character.
     virtual bool backslashEscapes() const { return false; }
+    // A LIKE pattern in which the characters the engine treats as special,
+    // beyond the jokers "%" and "_", stand for themselves.
+    virtual QString likeLiteralChars(const QString &pattern) const { return pattern; }
+    // Written after ORDER BY: the statement returns at most that many rows.
+    virtual QString rowLimitClause(int rows) const
+    {
+        return QStringLiteral("FETCH FIRST %1 ROWS ONLY").arg(rows);
+    }
 
     // Literal of a date (only the date part counts).
     virtual QString dateLiteral(const QDate &date, const RegionalSettings &regional) const = 0;
@@ -54,6 +66,10 @@ public:
     // The clause that returns the key of an inserted row, empty where the
     // driver reports it on its own.
     virtual QString returningClause(const QString &) const { return {}; }
+    // Appended to an ordered SELECT to read only count rows from offset on;
+    // empty where the driver hands out rows one by one as they are read, so
+    // that an open query needs no windows.
+    virtual QString rowWindowClause(qint64, int) const { return {}; }
 };
 
 } // namespace vk

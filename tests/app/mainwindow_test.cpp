@@ -1,6 +1,7 @@
 #include "app/ui/dlganmeldung.h"
 #include "app/ui/frmmain.h"
 #include "app/ui/menupage.h"
+#include "help/ui/dlghilfehtml.h"
 #include "common/profilefile.h"
 #include "support/scriptedprompter.h"
 #include "demodb/demodata.h"
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -233,4 +236,69 @@ TEST_F(MainWindow, LoginDialogChecksNameAndPassword)
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << prompter.lastText().toStdString() << " name=" << name->text().toStdString();
     ASSERT_TRUE(dialog.user());
     EXPECT_EQ(dialog.user()->shortName, QStringLiteral("ADMIN"));
+}
+
+TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSaving)
+{
+    const QString updates = dir.filePath(QStringLiteral("Update"));
+    writeIni("[Path]\r\nUpdate=" + updates.toUtf8() + "\r\n[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n"
+             "UpdateAgeVkInventur=5\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    const QString program = dir.filePath(QStringLiteral("VkInventur"));
+    QFile installed(program);
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(installed.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    installed.close();
+    QDir().mkpath(updates);
+    QFile copy(updates + QStringLiteral("/VkInventur"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    w->setProgramFile(program);
+    QString startedProgram;
+    QStringList startedArguments;
+    w->setUpdaterLauncher([&](const QString &p, const QStringList &a) {
+        startedProgram = p;
+        startedArguments = a;
+    });
+    // The update question is the program's own dialog: answer it with Yes.
+    QTimer::singleShot(0, [] {
+        if (auto *tip = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("btnJa")), Qt::LeftButton);
+    });
+    w->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(startedProgram.endsWith(QStringLiteral("NEUVER")));
+    EXPECT_EQ(startedArguments.value(3), QStringLiteral("/N=") + updates + QStringLiteral("/VkInventur"));
+    ProfileFile ini(dir.filePath(QStringLiteral("VARNIK.INI")));
+    ini.load();
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Options"), QStringLiteral("UpdateAgeVkInventur"), 0), -1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("User/ADMIN.CFG"))));
+}
+
+TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
+{
+    writeIni("[Path]\r\nHelp=" VK_DEMO_HELP_FOLDER "\r\n[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n"
+             "[Alias DEMO]\r\nDatabase=demo.db\r\n");
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    w->show();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (TDlgHilfeHTML *help = w->helpWindow()) {
+            shown = help->browser()->toPlainText();
+            help->close();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(w.get(), QStringLiteral("btnMenHilfe")), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ablauf einer Inventur")));
+    EXPECT_EQ(w->helpWindow(), nullptr);
+
+    w->showTechnicalInfo();
+    EXPECT_EQ(w->currentPage(), Page::AuswertungenHilfe);
+    const QString info = child<QPlainTextEdit>(w.get(), QStringLiteral("MemoTechInfo"))->toPlainText();
+    EXPECT_TRUE(info.contains(QStringLiteral("Server-Typ........: SQLITE")));
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_EQ(w->currentPage(), Page::Auswertungen);
 }

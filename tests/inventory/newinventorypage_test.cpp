@@ -148,9 +148,9 @@ TEST_P(NewInventoryPageTest, OkOpensTheEnteredInventory)
     click(QStringLiteral("rbNeueInvProt1"));
     const QString reports = QDir(tempDir.path()).filePath(QStringLiteral("berichte"));
     const QString scripts = QDir(tempDir.path()).filePath(QStringLiteral("scripts"));
-    prompter.answerFile(reports + QStringLiteral("/liste.rpt"));
+    prompter.answerFile(reports);
     click(QStringLiteral("btnInvRptPath"));
-    prompter.answerFile(scripts + QStringLiteral("/pruefung.sql"));
+    prompter.answerFile(scripts);
     click(QStringLiteral("btnSQLPath"));
     QSignalSpy opened(page.get(), &NewInventoryPage::inventoryOpened);
     prompter.answer(MsgResult::Yes);
@@ -230,8 +230,6 @@ TEST_P(NewInventoryPageTest, HintPanelShowsAndHides)
     EXPECT_FALSE(panel->isVisible());
     click(QStringLiteral("btnHinweisProtokollShow"));
     EXPECT_TRUE(panel->isVisible());
-    addBookingsOfEveryKind(QStringLiteral("X")); prepare();
-    page->grab().save(QStringLiteral("/tmp/period_page.png"));
     click(QStringLiteral("btnHinweisProtokollClose"));
     EXPECT_FALSE(panel->isVisible());
 }

@@ -52,7 +52,6 @@ TEST_P(PeriodLinksTest, ExtendTwiceByClicks)
         EXPECT_TRUE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_TRUE(date->hasFocus());
         EXPECT_EQ(date->date(), expected);
-        links->grab().save(QStringLiteral("/tmp/period_links.png"));
         click(QStringLiteral("btnDatumAendernOk"));
         EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_EQ(ctx->period().to, expected);

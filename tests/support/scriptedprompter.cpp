@@ -1,5 +1,7 @@
 #include "scriptedprompter.h"
 
+#include <QPrinter>
+
 namespace vk::test {
 
 MsgResult ScriptedPrompter::message(MsgIcon icon, const QString &text, MsgButtons buttons, const QString &)
@@ -22,12 +24,27 @@ std::optional<QString> ScriptedPrompter::inputText(const QString &, const QStrin
     return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
 }
 
+bool ScriptedPrompter::choosePrinter(QPrinter &printer, const QString &)
+{
+    ++printDialogs;
+    if (!printToFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToFile);
+    }
+    return printerAccepts;
+}
+
 QString ScriptedPrompter::openFileName(const QString &, const QString &, const QString &)
 {
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
 QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
+{
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedPrompter::existingFolder(const QString &, const QString &)
 {
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }

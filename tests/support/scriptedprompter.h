@@ -26,7 +26,14 @@ public:
                                      const QString &initial) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
     QString saveFileName(const QString &, const QString &, const QString &) override;
+    // Folder dialogs take their answers from the same queue as file dialogs.
+    QString existingFolder(const QString &, const QString &) override;
     void beep() override { ++beeps; }
+    // Accepts unless printerAccepts is false; prints into printToFile when set.
+    bool choosePrinter(QPrinter &printer, const QString &caption) override;
+    bool printerAccepts = true;
+    QString printToFile;
+    int printDialogs = 0;
 
     // Answers for the next questions, in order; without one a question with
     // Yes/No gets No and any other box its first button.

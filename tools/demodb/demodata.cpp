@@ -188,7 +188,9 @@ QString branchCode(int branch)
 // Short codes: at most three characters, as the location picker expects.
 QString locationCode(int branch, int location)
 {
-    return QStringLiteral("%1%2").arg(QLatin1Char(kBranches[branch].code[0])).arg(location + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(QLatin1Char(kBranches[branch].code[0]))
+        .arg(location + 1, 2, 10, QLatin1Char('0'));
 }
 
 double money(qint64 cents)
@@ -288,8 +290,9 @@ public:
         : m_db(db)
         , m_query(db, QStringLiteral("qryDemo"))
         , m_table(table)
-        , m_insert(ResolveTableOwners(QStringLiteral("INSERT INTO ~%1 (%2)").arg(table, columns.join(QStringLiteral(", "))),
-                                      db.tablePrefix(), db.type()))
+        , m_insert(ResolveTableOwners(
+              QStringLiteral("INSERT INTO ~%1 (%2)").arg(table, columns.join(QStringLiteral(", "))),
+              db.tablePrefix(), db.type()))
         , m_columnCount(int(columns.size()))
     {
     }
@@ -394,6 +397,8 @@ public:
     }
 
 private:
+    // The table's batch; the first use gives its column list, and later
+    // uses name the same columns.
     RowBatch &batch(const QString &table, const char *columnList)
     {
         for (const auto &b : m_batches) {
@@ -411,7 +416,7 @@ private:
     QString number(double value) const { return m_format.SqlFloat(value); }
     QString integer(qint64 value) const { return m_format.SqlInt(value); }
     QString price(qint64 cents) const { return number(money(cents)); }
-    QString date(const QDate &value) const { return value.isValid() ? m_format.SqlDate(value) : QStringLiteral("NULL"); }
+    QString date(const QDate &value) const { return value.isValid() ? m_format.SqlDate(value) : null(); }
     static QString null() { return QStringLiteral("NULL"); }
 
     // Scrambled passwords are stored exactly: the general text literal trims
@@ -536,7 +541,7 @@ private:
             s.current = s.available;
         }
         // Negative stock happens on hosts; the import marks it.
-        if (article.index % 29 == 11 && article.line->kind == Sale && !article.is(Batch))
+        if (article.index % 31 == 18 && article.line->kind == Sale && !article.is(Batch))
             article.stock[0].sale = -random.between(1, 3);
         if (article.line->kind == Rental)
             writeQuantityRentals(article, random);
@@ -684,7 +689,8 @@ private:
                                " MIETPREISTAG, ERFUSER, ERFDATUM");
         for (int b = 0; b < kActiveBranches; ++b) {
             const BranchStock &s = article.stock[b];
-            rows.add({text(article.number), text(branchCode(b)), text(locationCode(b, article.index % kLocationsPerBranch)),
+            const QString location = locationCode(b, article.index % kLocationsPerBranch);
+            rows.add({text(article.number), text(branchCode(b)), text(location),
                       number(s.available), number(s.current), number(s.sale), number(s.notAvailable),
                       number(s.minimum), number(s.ordered), number(std::max(0, s.minimum - s.sale)),
                       price(article.averageCents), price(article.lastCents), date(article.created),
@@ -746,7 +752,9 @@ private:
             const int current = n == count ? rest : random.between(0, rest);
             rest -= current;
             m_batchRows.append({article.number,
-                                QStringLiteral("CH%1-%2").arg(received.toString(QStringLiteral("yyMM"))).arg(n, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("CH%1-%2")
+                                    .arg(received.toString(QStringLiteral("yyMM")))
+                                    .arg(n, 2, 10, QLatin1Char('0')),
                                 current + random.between(0, 50), current, received});
         }
     }
@@ -760,7 +768,9 @@ private:
                                "ARTNR, CHARGENNR, ZUGANGSMENGE, AKTBESTAND, BEMERKUNG, ID_STRING, ERFDAT, ERFUSER");
         int serial = 0;
         for (const BatchRow &b : m_batchRows) {
-            const QString id = QStringLiteral("ADMIN%1%2").arg(b.date.toString(QStringLiteral("ddMMyy"))).arg(++serial, 10, 10, QLatin1Char('0'));
+            const QString id = QStringLiteral("ADMIN%1%2")
+                                   .arg(b.date.toString(QStringLiteral("ddMMyy")))
+                                   .arg(++serial, 10, 10, QLatin1Char('0'));
             rows.add({text(b.article), text(b.batch), number(b.received), number(b.current), text("Wareneingang"),
                       text(id), date(b.date), text("ADMIN")});
         }
@@ -797,7 +807,8 @@ private:
                 const int required = random.between(2, 24);
                 const int used = finished ? required : random.below(required);
                 const int positionStatus = k % 5 == 3 && n == 1 ? 5 : status;
-                positions.add({integer(order), integer(n), text(m_components.at(random.below(int(m_components.size())))),
+                const QString component = m_components.at(random.below(int(m_components.size())));
+                positions.add({integer(order), integer(n), text(component),
                                number(required), number(used), integer(positionStatus),
                                integer(k % 5 == 1 && n == 1 ? 3 : 0)});
             }

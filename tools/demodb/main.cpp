@@ -55,7 +55,8 @@ ConnectionConfig serverConfig(const QString &spec, DatabaseType type)
         config.password = parts.last();
     }
     if (!portOk || config.host.isEmpty() || config.databaseName.isEmpty())
-        throw Failure{QStringLiteral("Ungültige Verbindungsangabe \"%1\"; erwartet wird host:port:datenbank:benutzer:kennwort.")
+        throw Failure{QStringLiteral("Ungültige Verbindungsangabe \"%1\"; "
+                                     "erwartet wird host:port:datenbank:benutzer:kennwort.")
                           .arg(spec)};
     return config;
 }
@@ -64,7 +65,8 @@ ConnectionConfig sqliteConfig(const QString &file, bool force)
 {
     if (QFile::exists(file)) {
         if (!force)
-            throw Failure{QStringLiteral("Die Datei \"%1\" existiert bereits. Mit --force wird sie überschrieben.").arg(file)};
+            throw Failure{
+                QStringLiteral("Die Datei \"%1\" existiert bereits. Mit --force wird sie überschrieben.").arg(file)};
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFile::exists(file + suffix) && !QFile::remove(file + suffix))
                 throw Failure{QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(file + suffix)};
@@ -143,8 +145,8 @@ void setUpParser(QCommandLineParser &parser)
          QStringLiteral("Firebird (Datenbank muss bestehen): host:port:/pfad.fdb:benutzer:kennwort."),
          QStringLiteral("verbindung")},
         {QStringLiteral("articles"), QStringLiteral("Anzahl der Artikel (Vorgabe 300)."), QStringLiteral("n")},
-        {QStringLiteral("pieces"), QStringLiteral("Mittlere Anzahl Einzelartikel je Einzelartikel-Artikel (Vorgabe 10)."),
-         QStringLiteral("n")},
+        {QStringLiteral("pieces"),
+         QStringLiteral("Mittlere Anzahl Einzelartikel je Einzelartikel-Artikel (Vorgabe 10)."), QStringLiteral("n")},
         {QStringLiteral("bookings"), QStringLiteral("Anzahl aktueller Inventur-Erfassungen (Vorgabe 0)."),
          QStringLiteral("n")},
         {QStringLiteral("multistore"), QStringLiteral("Filialbestände führen (MULTILAGER).")},

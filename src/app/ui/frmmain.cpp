@@ -10,6 +10,12 @@
 #include "common/prompter.h"
 #include "db/query.h"
 #include "dlganmeldung.h"
+#include "dlgshowupdatetip.h"
+#include "techinfopage.h"
+#include "app/core/updatecheck.h"
+#include "help/ui/dlghilfehtml.h"
+#include "inventory/ui/newinventorypage.h"
+#include "inventory/ui/periodlinks.h"
 #include "menupage.h"
 
 #include <QAbstractButton>
@@ -19,11 +25,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -102,7 +111,9 @@ TFrmMain::TFrmMain(Prompter &prompter, const QString &programFolder, const QStri
     : QMainWindow(parent)
     , m_ctx(std::make_unique<AppContext>(prompter, connectionName))
     , m_programFolder(programFolder)
+    , m_programFile(QCoreApplication::applicationFilePath())
     , m_arguments(arguments)
+    , m_updaterLauncher([](const QString &program, const QStringList &args) { QProcess::startDetached(program, args); })
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("VARNIK-Inventur"));
@@ -216,8 +227,16 @@ void TFrmMain::createPages()
 {
     m_menu = new MenuPage(m_pages);
     addPage(Page::Menu, m_menu);
+    m_periodLinks = new PeriodLinks(*m_ctx, m_menu);
+    m_menu->addFooter(m_periodLinks);
+    auto *newInventory = new NewInventoryPage(*m_ctx, m_pages);
+    connect(newInventory, &NewInventoryPage::inventoryOpened, this, &TFrmMain::inventoryOpened);
+    addPage(Page::InvNeu, newInventory);
+    m_techInfo = new TechInfoPage(*m_ctx, m_pages);
+    addPage(Page::AuswertungenHilfe, m_techInfo);
     for (const PageInfo &info : kPageInfo) {
-        addPage(info.page, new PendingPage(*m_ctx, info, m_pages));
+        if (!pageWidget(info.page))
+            addPage(info.page, new PendingPage(*m_ctx, info, m_pages));
     }
     for (const PageInfo &info : kPageInfo) {
         if (auto *page = qobject_cast<PageWidget *>(pageWidget(info.page)))
@@ -241,6 +260,55 @@ void TFrmMain::connectMenu()
                 [this, page = page] { openFromMenu(page); });
     }
     connect(m_menu->button(QStringLiteral("btnMenClose")), &QPushButton::clicked, this, &QWidget::close);
+    connect(m_menu, &MenuPage::helpRequested, this, &TFrmMain::showHelp);
+    connect(findChild<QPushButton *>(QStringLiteral("btnMenHilfe")), &QPushButton::clicked, this, &TFrmMain::showHelp);
+}
+
+void TFrmMain::showTechnicalInfo()
+{
+    m_techInfo->refreshInfo();
+    showPage(Page::AuswertungenHilfe);
+}
+
+TDlgHilfeHTML *TFrmMain::helpWindow() const
+{
+    return m_help;
+}
+
+void TFrmMain::showHelp()
+{
+    const QString document = QDir(m_ctx->settings.helpFolder).filePath(QStringLiteral("Zidez-Udadezov.mht"));
+    if (m_help) {
+        m_help->raise();
+        m_help->activateWindow();
+        m_help->navigate(document);
+        return;
+    }
+    TDlgHilfeHTML help(m_ctx->settings.helpFolder, m_ctx->prompter(), this);
+    m_help = &help;
+    help.navigate(document);
+    help.exec();
+}
+
+bool TFrmMain::checkForUpdate()
+{
+    const UpdateCheck check(m_ctx->settings.updateFolder, m_programFile, m_ctx->settingsFile);
+    if (!check.newerCopyAvailable(m_ctx->prompter()))
+        return false;
+    TDlgShowUpdateTip tip(this);
+    const bool yes = tip.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (!yes)
+        return false;
+    check.forgetDismissedCopy();
+    const UpdaterCommand command = check.updaterCommand();
+    m_updaterLauncher(command.program, command.arguments);
+    return true;
+}
+
+void TFrmMain::setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher)
+{
+    m_updaterLauncher = std::move(launcher);
 }
 
 QWidget *TFrmMain::pageWidget(Page page) const
@@ -381,6 +449,7 @@ void TFrmMain::applyLogin()
         m_ctx->setSelectedBranch(QString());
     const MenuRestrictions restrictions = menuRestrictionsFor(user.accessLevel);
     m_menu->applyAccessRestrictions(restrictions);
+    m_periodLinks->applyAccessRestrictions(restrictions);
     for (PageWidget *page : functionPages())
         page->applyAccessRestrictions(restrictions);
 }
@@ -406,6 +475,15 @@ QList<PageWidget *> TFrmMain::functionPages() const
             pages << page;
     }
     return pages;
+}
+
+void TFrmMain::inventoryOpened()
+{
+    for (const char *name : {"btnMenInvZaehlliste", "btnMenInvErf", "btnMenInvDiff", "btnMenInvUebernahme",
+                             "btnMenInvProt"})
+        m_menu->button(QString::fromLatin1(name))->setEnabled(true);
+    m_menu->updateActions();
+    showPage(Page::Menu);
 }
 
 void TFrmMain::updatePeriodBar()
@@ -443,6 +521,13 @@ void TFrmMain::showEvent(QShowEvent *event)
     m_statusVersion->setText(kVersionText);
     m_statusUser->setText(m_ctx->user.shortName);
     m_statusDatabase->setText(m_ctx->settings.alias);
+    if (checkForUpdate()) {
+        // The updater replaces the program: end at once, without saving anything.
+        m_started = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     restoreUserSettings();
 }
 

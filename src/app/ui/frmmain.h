@@ -3,7 +3,9 @@
 #include "app/core/appcontext.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -15,6 +17,9 @@ class QStackedWidget;
 namespace vk {
 
 class MenuPage;
+class TDlgHilfeHTML;
+class TechInfoPage;
+class PeriodLinks;
 class PageWidget;
 class Prompter;
 class ProfileFile;
@@ -60,6 +65,16 @@ public:
 
     // Route from the menu to a page, with the checks made before it opens.
     void openFromMenu(Page page);
+    void showTechnicalInfo();
+    void showHelp();
+    TDlgHilfeHTML *helpWindow() const;
+
+    // Offers a newer copy from the update folder; true when the updater was
+    // started and the program has to end.
+    bool checkForUpdate();
+    // How the updater is started (tests replace it).
+    void setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher);
+    void setProgramFile(const QString &file) { m_programFile = file; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -76,6 +91,7 @@ private:
     void applyLogin();
     void applyStartupLists();
     void updatePeriodBar();
+    void inventoryOpened();
     void routeHintsToStatusBar();
     bool handlePreviewKey(QKeyEvent *event);
     void askToClose();
@@ -85,13 +101,18 @@ private:
 
     std::unique_ptr<AppContext> m_ctx;
     QString m_programFolder;
+    QString m_programFile;
     QStringList m_arguments;
+    std::function<void(const QString &, const QStringList &)> m_updaterLauncher;
+    QPointer<TDlgHilfeHTML> m_help;
+    TechInfoPage *m_techInfo = nullptr;
     bool m_started = false;
     bool m_shownOnce = false;
 
     QStackedWidget *m_pages = nullptr;
     std::array<QWidget *, kPageCount> m_pageWidgets{};
     MenuPage *m_menu = nullptr;
+    PeriodLinks *m_periodLinks = nullptr;
 
     QLabel *m_periodTitle = nullptr;
     QDateEdit *m_periodFrom = nullptr;

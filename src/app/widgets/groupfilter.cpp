@@ -5,7 +5,7 @@
 #include "db/queryops.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 
 namespace vk {
 
@@ -70,8 +70,13 @@ QString GroupFilter::group() const
 
 bool GroupFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_group && event->type() == QEvent::FocusIn)
-        refillGroups();
+    // Only when the focus comes from another control: not when the combo's
+    // own list closes or the window is activated again.
+    if (watched == m_group && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            refillGroups();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace vk {
 
@@ -103,9 +104,26 @@ QString WidgetPrompter::saveFileName(const QString &caption, const QString &fold
     return QFileDialog::getSaveFileName(m_parent, caption, folder, filter);
 }
 
+QString WidgetPrompter::existingFolder(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, caption, folder);
+}
+
 void WidgetPrompter::beep()
 {
     QApplication::beep();
+}
+
+} // namespace vk
+
+namespace vk {
+
+bool WidgetPrompter::choosePrinter(QPrinter &printer, const QString &caption)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace vk

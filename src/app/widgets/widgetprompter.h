@@ -22,7 +22,9 @@ public:
                                      const QString &initial) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override;
+    QString existingFolder(const QString &caption, const QString &folder) override;
     void beep() override;
+    bool choosePrinter(QPrinter &printer, const QString &caption) override;
 
 private:
     QWidget *m_parent;

@@ -208,7 +208,7 @@ QWidget *NewInventoryPage::buildSnapshotGroup()
 }
 
 QLineEdit *NewInventoryPage::folderRow(QGridLayout *grid, int row, const QString &label, const QString &editName,
-                                       const QString &buttonName, const QString &caption, const QString &filter)
+                                       const QString &buttonName, const QString &caption)
 {
     QWidget *group = grid->parentWidget();
     auto *edit = new QLineEdit(group);
@@ -216,7 +216,8 @@ QLineEdit *NewInventoryPage::folderRow(QGridLayout *grid, int row, const QString
     auto *browse = new QPushButton(QStringLiteral("..."), group);
     browse->setObjectName(buttonName);
     browse->setToolTip(caption);
-    connect(browse, &QPushButton::clicked, this, [this, edit, caption, filter] { browseFolder(edit, caption, filter); });
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 24);
+    connect(browse, &QPushButton::clicked, this, [this, edit, caption] { browseFolder(edit, caption); });
     grid->addWidget(new QLabel(label, group), row, 0);
     grid->addWidget(edit, row, 1);
     grid->addWidget(browse, row, 2);
@@ -228,11 +229,9 @@ QWidget *NewInventoryPage::buildFolderGroup()
     auto *group = new QGroupBox(QStringLiteral("Verzeichnisse"), this);
     auto *grid = new QGridLayout(group);
     m_reportFolder = folderRow(grid, 0, QStringLiteral("Auswertungen in:"), QStringLiteral("editInvRptPath"),
-                               QStringLiteral("btnInvRptPath"), QStringLiteral("Ordner der Auswertungen wählen"),
-                               QStringLiteral("Reportformulare (*.rpt *.RPT);;Alle Dateien (*)"));
+                               QStringLiteral("btnInvRptPath"), QStringLiteral("Ordner der Auswertungen wählen"));
     m_scriptFolder = folderRow(grid, 1, QStringLiteral("SQL-Scripts in:"), QStringLiteral("editSQLPath"),
-                               QStringLiteral("btnSQLPath"), QStringLiteral("Ordner der SQL-Scripts wählen"),
-                               QStringLiteral("SQL-Scripts (*.sql *.SQL);;Alle Dateien (*)"));
+                               QStringLiteral("btnSQLPath"), QStringLiteral("Ordner der SQL-Scripts wählen"));
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -277,12 +276,11 @@ void NewInventoryPage::buildActions()
     bar->addWidget(cancel);
 }
 
-void NewInventoryPage::browseFolder(QLineEdit *edit, const QString &caption, const QString &filter)
+void NewInventoryPage::browseFolder(QLineEdit *edit, const QString &caption)
 {
-    // The chosen file stands for its folder.
-    const QString file = context().prompter().openFileName(caption, edit->text(), filter);
-    if (!file.isEmpty())
-        edit->setText(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    const QString folder = context().prompter().existingFolder(caption, edit->text());
+    if (!folder.isEmpty())
+        edit->setText(QDir::toNativeSeparators(folder));
 }
 
 void NewInventoryPage::showLastPeriod()

@@ -52,8 +52,8 @@ private:
     void addShownDate(QGridLayout *grid, int row, int column, QDateEdit *edit, QLabel *undefined);
     QDateEdit *dateEdit(const QString &name, bool readOnly);
     QLineEdit *folderRow(QGridLayout *grid, int row, const QString &label, const QString &editName,
-                         const QString &buttonName, const QString &caption, const QString &filter);
-    void browseFolder(QLineEdit *edit, const QString &caption, const QString &filter);
+                         const QString &buttonName, const QString &caption);
+    void browseFolder(QLineEdit *edit, const QString &caption);
     void showLastPeriod();
     void openInventory();
 

@@ -1,0 +1,223 @@
+#include "capturelookup.h"
+
+#include "capturebooking.h"
+#include "codes.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "db/queryops.h"
+
+#include <QtMath>
+#include <algorithm>
+
+namespace vk {
+
+namespace {
+
+// The piece row of the number, looked up as inventory number, else as
+// article number; false when neither found one. The query stays open on
+// the row.
+bool findPiece(Query &query, const QString &number)
+{
+    const SqlFormat &format = query.database().format();
+    OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where INVENTARNR=") + format.QuoteSqlString(number)});
+    if (!query.isEmpty())
+        return true;
+    OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where ARTNR=") + format.QuoteSqlString(number)});
+    return !query.isEmpty();
+}
+
+std::optional<double> previousCurrentTotal(Query &query, const QString &number)
+{
+    OpenSql(query, {QStringLiteral("select * from ~INVENTUR where INVENTARNR=")
+                    + query.database().format().QuoteSqlString(number) + QStringLiteral(" and BUCHART=1")});
+    std::optional<double> total;
+    if (!query.isEmpty())
+        total = query.field(QStringLiteral("MENGE_MIETE")).asFloat() + query.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+    query.close();
+    return total;
+}
+
+// The book stock of the branch; zero when the branch has no stock row.
+CaptureQuantities branchStock(Query &query, const QString &articleNumber, const QString &branch)
+{
+    const SqlFormat &format = query.database().format();
+    OpenSql(query, {QStringLiteral("select * FROM ~MARTFILBESTAND"),
+                    QStringLiteral("WHERE ARTNR=") + format.QuoteSqlString(articleNumber),
+                    QStringLiteral("AND FILIALE=") + format.QuoteSqlString(branch)});
+    CaptureQuantities stock;
+    if (!query.isEmpty()) {
+        stock.available = query.field(QStringLiteral("BESTANDSOLL")).asFloat();
+        stock.notAvailable = query.field(QStringLiteral("BESTANDNICHTDISP")).asFloat();
+        stock.rental = stock.available + stock.notAvailable;
+        stock.sale = query.field(QStringLiteral("BESTANDAKTVERK")).asFloat();
+        stock.total = stock.rental + stock.sale;
+    }
+    query.close();
+    return stock;
+}
+
+// The book stock from the article's own columns (the query is on its row).
+CaptureQuantities articleStock(const Query &query)
+{
+    CaptureQuantities stock;
+    stock.rental = query.field(QStringLiteral("BESTANDAKT")).asFloat();
+    stock.available = query.field(QStringLiteral("BESTANDSOLL")).asFloat();
+    stock.notAvailable = query.field(QStringLiteral("BESTANDNICHTDISP")).asFloat();
+    stock.sale = query.field(QStringLiteral("BESTANDAKTVERK")).asFloat();
+    stock.total = stock.rental + stock.sale;
+    return stock;
+}
+
+CaptureQuantities clamped(CaptureQuantities q)
+{
+    for (double *value : {&q.total, &q.rental, &q.available, &q.notAvailable, &q.sale})
+        *value = clampCaptureQuantity(*value);
+    return q;
+}
+
+qint64 hundredths(double value)
+{
+    return qRound64(value * 100.0);
+}
+
+} // namespace
+
+double clampCaptureQuantity(double value)
+{
+    return std::clamp(value, 0.0, kMaxCaptureQuantity);
+}
+
+QString captureQuantityText(const RegionalSettings &regional, double value)
+{
+    return regional.formatNumber(value, 2, false);
+}
+
+bool CaptureLookup::countable() const
+{
+    return articleKind == ArticleKind::Rental || articleKind == ArticleKind::Sale;
+}
+
+CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const CaptureOptions &options)
+{
+    CaptureLookup result;
+    result.number = number;
+    if (number.isEmpty())
+        return result;
+
+    result.pieceFound = findPiece(query, number);
+    if (result.pieceFound) {
+        result.number = query.field(QStringLiteral("INVENTARNR")).asString();
+        result.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
+        result.serialNumber = query.field(QStringLiteral("IDENTNR")).asString();
+        result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+        const bool rentalPiece = query.field(QStringLiteral("KENNZMIETEVERKAUF")).asInteger() == PieceStock::Rental;
+        result.quantities.total = 1;
+        result.quantities.rental = rentalPiece ? 1 : 0;
+        result.quantities.sale = rentalPiece ? 0 : 1;
+    }
+    query.close();
+    result.previousTotal = previousCurrentTotal(query, result.number);
+    if (!result.pieceFound)
+        return result;
+
+    OpenSql(query, {QStringLiteral("select * from ~MART where ARTNR=")
+                    + query.database().format().QuoteSqlString(result.articleNumber)});
+    // An article row that has gone leaves kind 0: nothing to count.
+    result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+    result.type = query.field(QStringLiteral("TYP")).asString();
+    result.description = query.field(QStringLiteral("BEZEICHNUNG")).asString();
+    result.manufacturer = query.field(QStringLiteral("HERSTELLER")).asString();
+    result.articleKind = query.field(QStringLiteral("ARTIKELART")).asInteger();
+    result.batchObligation = query.field(QStringLiteral("CHARGENZWANG")).asInteger() != 0;
+    result.singlePieceBooking = query.field(QStringLiteral("EINZELARTIKEL")).asInteger() == 1 && !options.customerVariant;
+    if (!result.singlePieceBooking) {
+        result.quantities = options.multiStore ? branchStock(query, result.articleNumber, options.branch)
+                                               : articleStock(query);
+        result.quantities = clamped(result.quantities);
+    }
+    query.close();
+    return result;
+}
+
+void splitCaptureTotal(CaptureQuantities &quantities, const QString &letter)
+{
+    if (letter == QLatin1String("M")) {
+        quantities.rental = quantities.total;
+        quantities.sale = 0;
+    } else if (letter == QLatin1String("V")) {
+        quantities.sale = quantities.total;
+        quantities.rental = 0;
+    }
+}
+
+void proposeCaptureSale(CaptureQuantities &quantities)
+{
+    quantities.sale = clampCaptureQuantity(quantities.total - quantities.rental);
+}
+
+void splitCaptureRental(CaptureQuantities &quantities)
+{
+    quantities.notAvailable = clampCaptureQuantity(quantities.rental - quantities.available);
+}
+
+void addToPreviousCapture(CaptureQuantities &quantities, double previousTotal, double additional,
+                          const QString &letter)
+{
+    quantities.total = clampCaptureQuantity(previousTotal + additional);
+    splitCaptureTotal(quantities, letter);
+}
+
+void addCaptureSale(CaptureQuantities &quantities, double amount)
+{
+    quantities.sale = clampCaptureQuantity(quantities.sale + amount);
+    quantities.total = clampCaptureQuantity(quantities.total + amount);
+}
+
+void takeCaptureBatch(CaptureQuantities &quantities, double batchStock)
+{
+    quantities.sale = clampCaptureQuantity(batchStock);
+    quantities.total = clampCaptureQuantity(batchStock);
+}
+
+QuantityCheck checkCaptureQuantities(const CaptureQuantities &q)
+{
+    if (hundredths(q.rental) != hundredths(q.available) + hundredths(q.notAvailable))
+        return QuantityCheck::RentalSplitMismatch;
+    if (hundredths(q.total) != hundredths(q.rental) + hundredths(q.sale))
+        return QuantityCheck::TotalMismatch;
+    return QuantityCheck::Consistent;
+}
+
+QString quantityCheckMessage(QuantityCheck check)
+{
+    switch (check) {
+    case QuantityCheck::RentalSplitMismatch:
+        return QStringLiteral("Die eingegebene Miet-Gesamt-Menge stimmt nicht mit Disponierbar/Nicht-disponierbar überein!");
+    case QuantityCheck::TotalMismatch:
+        return QStringLiteral("Die eingegebene Gesamt-Menge stimmt nicht mit der Miet-/Verkaufsmenge überein!");
+    case QuantityCheck::Consistent:
+        break;
+    }
+    return QString();
+}
+
+QString captureHistoryLine(const BookingRow &row, const RegionalSettings &regional, const QString &letter,
+                           bool batchShown, bool quantitiesShown)
+{
+    QString line = row.inventoryNumber + QStringLiteral(" (") + row.articleNumber + QStringLiteral(") ")
+                   + QStringLiteral(" Ser.Nr.: ") + row.serialNumber + row.type;
+    if (batchShown)
+        line += QStringLiteral(" CH-Nr.: ") + row.batch.value_or(QString()) + QLatin1Char(' ');
+    if (quantitiesShown) {
+        if (letter == QLatin1String("V")) {
+            line += QStringLiteral(", Verkauf: ") + captureQuantityText(regional, row.sale);
+        } else {
+            line += QStringLiteral(", Miete: ") + captureQuantityText(regional, row.rental);
+            if (hundredths(row.sale) > 0)
+                line += QStringLiteral(", Verkauf: ") + captureQuantityText(regional, row.sale);
+        }
+    }
+    return line;
+}
+
+} // namespace vk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vk {
+
+class Query;
+class RegionalSettings;
+struct BookingRow;
+
+// The five quantity fields of the capture page.
+struct CaptureQuantities
+{
+    double total = 0;        // Gesamtmenge
+    double rental = 0;       // davon Miete
+    double available = 0;    // davon disponierbar
+    double notAvailable = 0; // davon nicht disponierbar
+    double sale = 0;         // davon Verkauf
+
+    bool operator==(const CaptureQuantities &) const = default;
+};
+
+// The range of the quantity fields.
+inline constexpr double kMaxCaptureQuantity = 999999;
+double clampCaptureQuantity(double value);
+// A quantity as its field shows it: two decimals, no grouping.
+QString captureQuantityText(const RegionalSettings &regional, double value);
+
+// What the lookup needs to know of the run.
+struct CaptureOptions
+{
+    bool multiStore = false;
+    QString branch;            // the branch chosen in the top bar
+    bool customerVariant = false;
+};
+
+// The outcome of looking up a typed or scanned number.
+struct CaptureLookup
+{
+    QString number;                      // the piece's inventory number when an article number found it
+    std::optional<double> previousTotal; // the number has a current booking: its rental plus sale
+    bool pieceFound = false;
+    int runningNumber = 0;
+    QString serialNumber;
+    QString articleNumber;
+    QString type;
+    QString description;
+    QString manufacturer;
+    int articleKind = 0;
+    bool batchObligation = false;
+    bool singlePieceBooking = false; // one piece: the quantities are not shown
+    CaptureQuantities quantities;    // proposal
+
+    // Only rental and sale articles can be counted.
+    bool countable() const;
+};
+
+// Looks the number up as an inventory number, else as an article number,
+// checks for an earlier current booking and proposes the quantities: one
+// piece, or the book stock of the article (of the branch in multi-store
+// mode). An empty number reads nothing.
+CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const CaptureOptions &options);
+
+// Leaving the total: the whole total goes to rental ("M") or sale ("V").
+void splitCaptureTotal(CaptureQuantities &quantities, const QString &letter);
+// Entering the sale field: the rest of the total after the rental part.
+void proposeCaptureSale(CaptureQuantities &quantities);
+// Leaving the available field: the rest of the rental part.
+void splitCaptureRental(CaptureQuantities &quantities);
+// "Menge übernehmen": previous plus additional, all rental or all sale.
+void addToPreviousCapture(CaptureQuantities &quantities, double previousTotal, double additional,
+                          const QString &letter);
+// Adds to sale and total (reserved production quantities, batch rows keep their own rule).
+void addCaptureSale(CaptureQuantities &quantities, double amount);
+// A batch row taken: its stock becomes sale and total.
+void takeCaptureBatch(CaptureQuantities &quantities, double batchStock);
+
+enum class QuantityCheck {
+    Consistent,
+    RentalSplitMismatch, // rental differs from available + not available
+    TotalMismatch,       // total differs from rental + sale
+};
+// Compares the values as the fields show them (two decimals).
+QuantityCheck checkCaptureQuantities(const CaptureQuantities &quantities);
+// The warning of a mismatch; empty when consistent.
+QString quantityCheckMessage(QuantityCheck check);
+
+// The history line of a saved booking. The quantities appear as their
+// fields show them, when the quantity group was shown.
+QString captureHistoryLine(const BookingRow &row, const RegionalSettings &regional, const QString &letter,
+                           bool batchShown, bool quantitiesShown);
+
+} // namespace vk

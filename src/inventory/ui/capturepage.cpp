@@ -1,0 +1,1244 @@
+#include "capturepage.h"
+
+#include "app/core/appcontext.h"
+#include "app/core/login.h"
+#include "app/widgets/keyboard.h"
+#include "capturemodels.h"
+#include "capturequantitybox.h"
+#include "common/prompter.h"
+#include "db/query.h"
+#include "inventory/core/captureassist.h"
+#include "inventory/core/capturebooking.h"
+#include "inventory/core/codes.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vk {
+
+namespace {
+
+const QString kMarkCheckWriteOff = QStringLiteral("Ausbuchen prüfen");
+
+// The page's own look: a clear focus frame for people who count all day,
+// read-only fields in grey and the hint texts in the link colour.
+const char *const kPageStyle = R"(
+    QLineEdit, QComboBox, QDoubleSpinBox, QDateEdit { min-height: 24px; padding: 1px 4px;
+        border: 1px solid #aab4c0; border-radius: 2px; background: #ffffff; }
+    QLineEdit[readOnly="true"], QDoubleSpinBox[readOnly="true"], QDateEdit[readOnly="true"] { background: #eef1f4; color: #2c3e50; }
+    QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus { border: 2px solid #2f6fce; background: #fffbe0; }
+    QLineEdit#editErfInvNr { font-size: 20pt; font-weight: 600; min-height: 40px; padding: 2px 8px; }
+    QLineEdit#editErfArt { font-size: 13pt; font-weight: 700; color: #1d3f6e; qproperty-alignment: AlignCenter; }
+    QDoubleSpinBox { font-size: 12pt; min-width: 110px; }
+    QGroupBox { font-weight: 600; color: #1d3f6e; border: 1px solid #c8d0da; border-radius: 4px; margin-top: 10px; padding-top: 8px; }
+    QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
+    QGroupBox QLabel { font-weight: normal; color: #222222; }
+    QLabel[role="hint"] { color: #1f5fbf; font-weight: 600; }
+    QLabel#labErfGespeichert { color: #1e7b34; font-weight: 700; font-size: 11pt; }
+    QPushButton#btnErfOk { font-size: 12pt; font-weight: 700; min-width: 90px; min-height: 30px; }
+    QPushButton#btnErfOk:focus { border: 2px solid #2f6fce; background: #fffbe0; }
+    QFrame#panErfHinweisStorno { background: #fff4e0; border: 1px solid #e0a040; border-radius: 4px; }
+    QFrame#panChargen { background: #ffffff; border: 2px solid #2f6fce; border-radius: 4px; }
+    QFrame#panErfFertigung { background: #f4f8ff; border: 1px solid #9fb7dc; border-radius: 4px; }
+    QLabel#htmllabErfHinweisStorno { color: #1f5fbf; }
+)";
+
+QLabel *fieldLabel(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel *hintLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setProperty("role", QStringLiteral("hint"));
+    label->setWordWrap(true);
+    // The layout keeps its room, so the fields do not jump when it shows.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->hide();
+    return label;
+}
+
+QPushButton *pushButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void setGridColumnWidths(QTableView *grid, const QList<int> &charactersPerColumn)
+{
+    const int charWidth = grid->fontMetrics().averageCharWidth();
+    for (int column = 0; column < charactersPerColumn.size(); ++column)
+        grid->setColumnWidth(column, charactersPerColumn.at(column) * charWidth + 12);
+}
+
+QTableView *gridView(const QString &name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setAlternatingRowColors(true);
+    grid->setTabKeyNavigation(false);
+    return grid;
+}
+
+int currentRow(const QTableView *grid)
+{
+    const QModelIndex index = grid->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+} // namespace
+
+CapturePage::CapturePage(AppContext &ctx, QWidget *parent)
+    : PageWidget(ctx, QStringLiteral("tsInvErf"), QStringLiteral("Erfassung"), QStringLiteral("btnZurueckInvErf"),
+                 parent)
+{
+    setStyleSheet(QString::fromUtf8(kPageStyle));
+    buildTitleBarButtons();
+
+    body()->setSpacing(8);
+    body()->addWidget(buildHead());
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(6);
+    left->addWidget(buildArticleGroup());
+    left->addWidget(buildQuantityGroup());
+    left->addWidget(buildBatchGroup());
+    left->addWidget(buildRemarkGroup());
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addWidget(buildDuplicatePanel());
+    right->addWidget(buildHistory(), 1);
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    body()->addLayout(columns, 1);
+    body()->addWidget(buildProductionPanel());
+    buildBatchPanel();
+
+    setUpTabOrder();
+    watchKeys();
+    setArticleFieldsOpen(false);
+    applyRunModes();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    connect(&ctx, &AppContext::selectedBranchChanged, this, &CapturePage::applyRunModes);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void CapturePage::buildTitleBarButtons()
+{
+    m_branch = new QLabel(this);
+    m_branch->setObjectName(QStringLiteral("labErfFiliale"));
+    m_branch->setProperty("role", QStringLiteral("explanation"));
+    titleBar()->insertWidget(titleBar()->count() - 1, m_branch);
+    titleBar()->insertSpacing(titleBar()->count() - 1, 16);
+
+    m_mobile = pushButton(QStringLiteral("btnErfMobil"), QStringLiteral("Mobiler Scanner..."), this);
+    m_mobile->setToolTip(QStringLiteral("Daten aus einem mobilen Speicherscanner übernehmen"));
+    m_import = pushButton(QStringLiteral("btnErfImport"), QStringLiteral("Importieren..."), this);
+    m_import->setToolTip(QStringLiteral("Daten importieren"));
+    for (QPushButton *button : {m_mobile, m_import}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        titleBar()->insertWidget(titleBar()->count() - 1, button);
+    }
+    titleBar()->insertSpacing(titleBar()->count() - 1, 16);
+    connect(m_mobile, &QPushButton::clicked, this, &CapturePage::mobileScannerRequested);
+    connect(m_import, &QPushButton::clicked, this, &CapturePage::importRequested);
+}
+
+QWidget *CapturePage::buildHead()
+{
+    auto *head = new QWidget(this);
+    auto *grid = new QGridLayout(head);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+
+    m_location = new QComboBox(head);
+    m_location->setObjectName(QStringLiteral("cboErfLagerort"));
+    m_location->setEditable(true);
+    m_location->setInsertPolicy(QComboBox::NoInsert);
+    m_location->lineEdit()->setMaxLength(20);
+    m_location->setToolTip(QStringLiteral("Lagerort wählen. Leer: Alle!"));
+    m_location->setMinimumWidth(220);
+    m_locationHint = hintLabel(QStringLiteral("labErfHinweisLagerort"),
+                               QStringLiteral("<<< Wählen Sie optional den Lagerort für die Erfassung!"), head);
+
+    m_date = new QDateEdit(head);
+    m_date->setObjectName(QStringLiteral("deditErfDatum"));
+    m_date->setReadOnly(true);
+    m_date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_date->setFocusPolicy(Qt::NoFocus);
+    m_date->setDisplayFormat(context().regional().shortDateFormat());
+    m_date->setDate(QDate::currentDate());
+
+    m_number = new QLineEdit(head);
+    m_number->setObjectName(QStringLiteral("editErfInvNr"));
+    m_number->setToolTip(QStringLiteral("Eingabe/Einscanner der Inventarnummer, anschl. ENTER drücken"));
+    m_number->setMinimumWidth(340);
+    m_searchArticle = pushButton(QStringLiteral("btnSucheArtikel"), QStringLiteral("Artikel suchen"), head);
+    m_searchArticle->setToolTip(QStringLiteral("Artikel suchen"));
+    m_searchArticle->setMinimumHeight(34);
+    connect(m_searchArticle, &QPushButton::clicked, this, &CapturePage::articleSearchRequested);
+    m_saved = new QLabel(QStringLiteral("Die Daten wurden gespeichert!"), head);
+    m_saved->setObjectName(QStringLiteral("labErfGespeichert"));
+    QSizePolicy savedPolicy = m_saved->sizePolicy();
+    savedPolicy.setRetainSizeWhenHidden(true);
+    m_saved->setSizePolicy(savedPolicy);
+    m_saved->hide();
+    m_numberHint = hintLabel(QStringLiteral("labErfHinweisInvNr"),
+                             QStringLiteral("Inventarnummer eingeben/einscannen, anschl. ENTER drücken. "
+                                            "Alternativ: Artikelnummer eingeben oder Schaltfläche [Artikel suchen]"),
+                             head);
+
+    grid->addWidget(fieldLabel(QStringLiteral("Lagerort:"), m_location, head), 0, 0);
+    grid->addWidget(m_location, 0, 1);
+    grid->addWidget(m_locationHint, 0, 2, 1, 2);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addStretch(1);
+    dateRow->addWidget(new QLabel(QStringLiteral("Erfassungsdatum:"), head));
+    dateRow->addWidget(m_date);
+    grid->addLayout(dateRow, 0, 4);
+
+    auto *numberLabel = fieldLabel(QStringLiteral("Inventar-/Art.Nr. :"), m_number, head);
+    QFont numberFont = numberLabel->font();
+    numberFont.setBold(true);
+    numberFont.setPointSizeF(numberFont.pointSizeF() * 1.2);
+    numberLabel->setFont(numberFont);
+    grid->addWidget(numberLabel, 1, 0);
+    grid->addWidget(m_number, 1, 1, 1, 2);
+    grid->addWidget(m_searchArticle, 1, 3);
+    grid->addWidget(m_saved, 1, 4);
+    grid->addWidget(m_numberHint, 2, 1, 1, 4);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+    return head;
+}
+
+QLineEdit *CapturePage::articleEdit(const QString &name, int maxLength)
+{
+    auto *edit = new QLineEdit(m_articleGroup);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QGroupBox *CapturePage::buildArticleGroup()
+{
+    m_articleGroup = new QGroupBox(QStringLiteral("Artikeldaten"), this);
+    m_articleGroup->setObjectName(QStringLiteral("grpErfArtikel"));
+    auto *grid = new QGridLayout(m_articleGroup);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // Widths of the INVENTUR columns the fields are written into.
+    m_articleNumber = articleEdit(QStringLiteral("editErfArtNr"), 20);
+    m_runningNumber = articleEdit(QStringLiteral("editErfLfdNr"), 10);
+    m_runningNumber->setMaximumWidth(70);
+    m_type = articleEdit(QStringLiteral("editErfTyp"), 40);
+    m_description = articleEdit(QStringLiteral("editErfBezeichnung"), 255);
+    m_manufacturer = articleEdit(QStringLiteral("editErfHersteller"), 30);
+    m_serial = articleEdit(QStringLiteral("editErfSerNr"), 20);
+    m_letter = articleEdit(QStringLiteral("editErfArt"), 1);
+    m_letter->setReadOnly(true);
+    m_letter->setFocusPolicy(Qt::NoFocus);
+    m_letter->setFixedWidth(40);
+    m_letter->setToolTip(QStringLiteral("M: Miete, V: Verkauf"));
+
+    m_searchArticleSmall = new QToolButton(m_articleGroup);
+    m_searchArticleSmall->setObjectName(QStringLiteral("btnErfArtSuch"));
+    m_searchArticleSmall->setText(QStringLiteral("…"));
+    m_searchArticleSmall->setToolTip(QStringLiteral("Artikel suchen"));
+    m_searchArticleSmall->setFocusPolicy(Qt::NoFocus);
+    connect(m_searchArticleSmall, &QToolButton::clicked, this, &CapturePage::articleSearchRequested);
+
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(m_articleNumber, 1);
+    numberRow->addWidget(new QLabel(QStringLiteral("Lfd.Nr.:"), m_articleGroup));
+    numberRow->addWidget(m_runningNumber);
+    numberRow->addWidget(m_searchArticleSmall);
+    numberRow->addSpacing(12);
+    numberRow->addWidget(m_letter);
+
+    grid->addWidget(fieldLabel(QStringLiteral("Art.Nr./Lfd.Nr.:"), m_articleNumber, m_articleGroup), 0, 0);
+    grid->addLayout(numberRow, 0, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Typ:"), m_type, m_articleGroup), 1, 0);
+    grid->addWidget(m_type, 1, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Bezeichnung:"), m_description, m_articleGroup), 2, 0);
+    grid->addWidget(m_description, 2, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Hersteller:"), m_manufacturer, m_articleGroup), 3, 0);
+    grid->addWidget(m_manufacturer, 3, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Seriennummer:"), m_serial, m_articleGroup), 4, 0);
+    grid->addWidget(m_serial, 4, 1);
+    m_articleHint = hintLabel(QStringLiteral("labErfHinweisArtikel"),
+                              QStringLiteral("<<< Geben Sie die Ihnen bekannten Daten zum Artikel ein. Diese "
+                                             "Informationen dienen zum Abgleich mit den Artikelstammdaten."),
+                              m_articleGroup);
+    m_articleHint->setVisible(false);
+    grid->addWidget(m_articleHint, 5, 1);
+    grid->setColumnStretch(1, 1);
+    return m_articleGroup;
+}
+
+CaptureQuantityBox *CapturePage::quantityBox(const QString &name)
+{
+    return new CaptureQuantityBox(name, context().regional(), this);
+}
+
+QGroupBox *CapturePage::buildQuantityGroup()
+{
+    m_quantityGroup = new QGroupBox(QStringLiteral("Menge"), this);
+    m_quantityGroup->setObjectName(QStringLiteral("grpErfMenge"));
+    m_total = quantityBox(QStringLiteral("editErfMenge"));
+    m_rental = quantityBox(QStringLiteral("editErfMengeMiete"));
+    m_available = quantityBox(QStringLiteral("editErfMengeMieteDisponierbar"));
+    m_notAvailable = quantityBox(QStringLiteral("editErfMengeMieteNichtDisponierbar"));
+    m_sale = quantityBox(QStringLiteral("editErfMengeVerkauf"));
+    QFont totalFont = m_total->font();
+    totalFont.setBold(true);
+    m_total->setFont(totalFont);
+
+    auto *grid = new QGridLayout(m_quantityGroup);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(fieldLabel(QStringLiteral("Gesamtmenge:"), m_total, m_quantityGroup), 0, 0);
+    grid->addWidget(m_total, 0, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Davon Miete:"), m_rental, m_quantityGroup), 1, 0);
+    grid->addWidget(m_rental, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Davon..."), m_quantityGroup), 1, 2);
+    grid->addWidget(fieldLabel(QStringLiteral("disponierbar:"), m_available, m_quantityGroup), 1, 3);
+    grid->addWidget(m_available, 1, 4);
+    grid->addWidget(fieldLabel(QStringLiteral("nicht disponierbar:"), m_notAvailable, m_quantityGroup), 2, 3);
+    grid->addWidget(m_notAvailable, 2, 4);
+    grid->addWidget(fieldLabel(QStringLiteral("Davon Verkauf:"), m_sale, m_quantityGroup), 3, 0);
+    grid->addWidget(m_sale, 3, 1);
+    grid->setColumnStretch(5, 1);
+    return m_quantityGroup;
+}
+
+QGroupBox *CapturePage::buildBatchGroup()
+{
+    m_batchGroup = new QGroupBox(QStringLiteral("Charge"), this);
+    m_batchGroup->setObjectName(QStringLiteral("grpChargenNr"));
+    m_batch = new QComboBox(m_batchGroup);
+    m_batch->setObjectName(QStringLiteral("editErfChargenNr"));
+    m_batch->setEditable(true);
+    m_batch->setInsertPolicy(QComboBox::NoInsert);
+    m_batch->lineEdit()->setMaxLength(30);
+    m_batch->setMinimumWidth(220);
+    m_batchChoose = pushButton(QStringLiteral("btnChargenAuswahl"), QStringLiteral("Aus&wahl..."), m_batchGroup);
+    // Not in the Enter walk: passing it would open the batch list again.
+    m_batchChoose->setFocusPolicy(Qt::ClickFocus);
+    connect(m_batchChoose, &QPushButton::clicked, this, [this] {
+        loadBatches();
+        showBatchPanel();
+    });
+    auto *row = new QHBoxLayout(m_batchGroup);
+    row->addWidget(fieldLabel(QStringLiteral("Chargen-Nummer:"), m_batch, m_batchGroup));
+    row->addWidget(m_batch);
+    row->addWidget(m_batchChoose);
+    row->addStretch(1);
+    m_batchGroup->hide();
+    return m_batchGroup;
+}
+
+QGroupBox *CapturePage::buildRemarkGroup()
+{
+    m_remarkGroup = new QGroupBox(QStringLiteral("Speichern"), this);
+    m_remarkGroup->setObjectName(QStringLiteral("grpErfBemOK"));
+    m_remark = new QLineEdit(m_remarkGroup);
+    m_remark->setObjectName(QStringLiteral("editErfBem"));
+    // INVENTUR.BEMERKUNG holds 30 characters; a longer text would fail the booking.
+    m_remark->setMaxLength(30);
+    m_ok = pushButton(QStringLiteral("btnErfOk"), QStringLiteral("OK"), m_remarkGroup);
+    m_ok->setToolTip(QStringLiteral("Inventur-Erfassung speichern"));
+    connect(m_ok, &QPushButton::clicked, this, &CapturePage::save);
+    m_mark = new QComboBox(m_remarkGroup);
+    m_mark->setObjectName(QStringLiteral("cboErfInventurKennzeichen"));
+    m_mark->addItems({QString(), kMarkCheckWriteOff});
+    m_mark->setToolTip(QStringLiteral("Optional: Zusätzliches Kennzeichen für den Datensatz"));
+    m_mark->setMinimumWidth(150);
+    m_searchAfterOk = new QCheckBox(QStringLiteral("Nach OK nächsten Artikel suchen"), m_remarkGroup);
+    m_searchAfterOk->setObjectName(QStringLiteral("btnInvErfArtSuchenNachOK"));
+    m_okHint = hintLabel(QStringLiteral("labErfHinweisOK"),
+                         QStringLiteral("<<< Speichern Sie die erfassten Daten mit OK oder der [ENTER]-Taste!"),
+                         m_remarkGroup);
+
+    auto *grid = new QGridLayout(m_remarkGroup);
+    grid->setHorizontalSpacing(6);
+    grid->addWidget(fieldLabel(QStringLiteral("Bemerkung"), m_remark, m_remarkGroup), 0, 0);
+    grid->addWidget(m_remark, 0, 1, 1, 3);
+    grid->addWidget(m_ok, 1, 1);
+    grid->addWidget(m_okHint, 1, 2, 1, 2);
+    grid->addWidget(m_mark, 2, 1);
+    grid->addWidget(m_searchAfterOk, 2, 2, 1, 2);
+    grid->setColumnStretch(3, 1);
+    return m_remarkGroup;
+}
+
+QFrame *CapturePage::buildDuplicatePanel()
+{
+    m_duplicatePanel = new QFrame(this);
+    m_duplicatePanel->setObjectName(QStringLiteral("panErfHinweisStorno"));
+    m_duplicateTitle = new QLabel(
+        QStringLiteral("<b>Für diese Inventarnummer gibt es schon einen Eintrag im aktuellen Inventur-Protokoll!</b>"),
+        m_duplicatePanel);
+    m_duplicateTitle->setObjectName(QStringLiteral("LMDHTMLLabel1"));
+    m_duplicateTitle->setWordWrap(true);
+    m_duplicateLink = new QLabel(QStringLiteral("<u>Klicken Sie hier, um den alten Eintrag zu stornieren...</u>"),
+                                 m_duplicatePanel);
+    m_duplicateLink->setObjectName(QStringLiteral("htmllabErfHinweisStorno"));
+    for (QLabel *label : {m_duplicateTitle, m_duplicateLink})
+        label->setCursor(Qt::PointingHandCursor);
+
+    m_previousTotal = quantityBox(QStringLiteral("editErfMengeBisher"));
+    m_previousTotal->setReadOnly(true);
+    m_previousTotal->setFocusPolicy(Qt::NoFocus);
+    m_additional = quantityBox(QStringLiteral("editErfMengeNeu"));
+    m_takeAdditional = pushButton(QStringLiteral("btnErfZusMengeOK"), QStringLiteral("Menge übernehmen"), m_duplicatePanel);
+    m_closeDuplicate = pushButton(QStringLiteral("btnPanErfHinweisStornoClose"), QStringLiteral("Schließen"),
+                                  m_duplicatePanel);
+    connect(m_takeAdditional, &QPushButton::clicked, this, &CapturePage::takeAdditionalQuantity);
+    connect(m_closeDuplicate, &QPushButton::clicked, this, &CapturePage::hideDuplicateHint);
+
+    auto *grid = new QGridLayout(m_duplicatePanel);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->addWidget(m_duplicateTitle, 0, 0, 1, 3);
+    grid->addWidget(m_duplicateLink, 1, 0, 1, 3);
+    grid->addWidget(fieldLabel(QStringLiteral("Zuvor erfasste Gesamtmenge:"), m_previousTotal, m_duplicatePanel), 2, 0);
+    grid->addWidget(m_previousTotal, 2, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich  erfassen:"), m_additional, m_duplicatePanel), 3, 0);
+    grid->addWidget(m_additional, 3, 1);
+    grid->addWidget(m_takeAdditional, 3, 2);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(m_closeDuplicate);
+    grid->addLayout(closeRow, 4, 0, 1, 3);
+    m_duplicatePanel->hide();
+    return m_duplicatePanel;
+}
+
+QFrame *CapturePage::buildBatchPanel()
+{
+    // Floats over the page beside the batch field, like a drop-down list.
+    m_batchPanel = new QFrame(this);
+    m_batchPanel->setObjectName(QStringLiteral("panChargen"));
+    auto *title = new QLabel(QStringLiteral("<b>Aktuelle Chargen-Bestände:</b>"), m_batchPanel);
+    m_batchClose = pushButton(QStringLiteral("btnChargenClose"), QStringLiteral("X"), m_batchPanel);
+    m_batchClose->setToolTip(QStringLiteral("Schließen"));
+    m_batchClose->setFixedWidth(28);
+    m_batchClose->setFocusPolicy(Qt::NoFocus);
+    m_batchModel = new CaptureBatchModel(context().regional(), this);
+    m_batchGrid = gridView(QStringLiteral("grdErfChargen"), m_batchModel, m_batchPanel);
+    setGridColumnWidths(m_batchGrid, {18, 11, 14});
+    m_batchOk = pushButton(QStringLiteral("btnChargenOk"), QStringLiteral("Übernehmen"), m_batchPanel);
+
+    connect(m_batchClose, &QPushButton::clicked, this, &CapturePage::hideBatchPanel);
+    connect(m_batchOk, &QPushButton::clicked, this, [this] { takeBatchRow(true); });
+    connect(m_batchGrid, &QTableView::doubleClicked, this, [this] { takeBatchRow(false); });
+
+    auto *layout = new QVBoxLayout(m_batchPanel);
+    layout->setContentsMargins(8, 6, 8, 8);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(m_batchClose);
+    layout->addLayout(titleRow);
+    layout->addWidget(m_batchGrid, 1);
+    auto *okRow = new QHBoxLayout;
+    okRow->addWidget(new QLabel(QStringLiteral("Charge auswählen und ENTER drücken oder hier klicken:"), m_batchPanel), 1);
+    okRow->addWidget(m_batchOk);
+    layout->addLayout(okRow);
+    m_batchPanel->resize(430, 230);
+    m_batchPanel->hide();
+    return m_batchPanel;
+}
+
+QFrame *CapturePage::buildProductionPanel()
+{
+    m_productionPanel = new QFrame(this);
+    m_productionPanel->setObjectName(QStringLiteral("panErfFertigung"));
+    auto *title = new QLabel(QStringLiteral("<b>Reserviert für Fertigung:</b>"), m_productionPanel);
+    m_reserved = new QLabel(m_productionPanel);
+    m_reserved->setObjectName(QStringLiteral("labErfReserviertFertigung"));
+    QFont reservedFont = m_reserved->font();
+    reservedFont.setBold(true);
+    reservedFont.setPointSizeF(reservedFont.pointSizeF() * 1.2);
+    m_reserved->setFont(reservedFont);
+    m_addReserved = pushButton(QStringLiteral("btnFertResMengeAdd"), QStringLiteral("Menge dazu-addieren!"), m_productionPanel);
+    m_archive = pushButton(QStringLiteral("btnFertResArchivieren"), QStringLiteral("Auftr.archivieren"), m_productionPanel);
+    m_positionModel = new ProductionPositionModel(context().regional(), this);
+    m_positionGrid = gridView(QStringLiteral("grdFerAgPos"), m_positionModel, m_productionPanel);
+    m_positionGrid->setToolTip(QStringLiteral("Noch nicht gerfertigte Fertigungsauftragspositionen. "
+                                              "Menge mit Doppelklick zur Erfassungsmenge addieren!"));
+    QList<int> widths;
+    for (int column = 0; column < m_positionModel->columnCount(); ++column)
+        widths.append(ProductionPositionModel::columnWidthInCharacters(column));
+    setGridColumnWidths(m_positionGrid, widths);
+    m_positionGrid->setMinimumHeight(90);
+    m_positionGrid->setMaximumHeight(140);
+
+    connect(m_addReserved, &QPushButton::clicked, this, &CapturePage::addReservedQuantity);
+    connect(m_archive, &QPushButton::clicked, this, &CapturePage::archiveSelectedOrder);
+    connect(m_positionGrid, &QTableView::doubleClicked, this, &CapturePage::addSelectedPosition);
+
+    auto *layout = new QVBoxLayout(m_productionPanel);
+    layout->setContentsMargins(8, 6, 8, 8);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(title);
+    titleRow->addWidget(m_reserved);
+    titleRow->addSpacing(16);
+    titleRow->addWidget(m_addReserved);
+    titleRow->addWidget(m_archive);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
+    layout->addWidget(m_positionGrid);
+    m_productionPanel->hide();
+    return m_productionPanel;
+}
+
+QWidget *CapturePage::buildHistory()
+{
+    auto *box = new QWidget(this);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_history = new QPlainTextEdit(box);
+    m_history->setObjectName(QStringLiteral("MemoVerlauf"));
+    m_history->setReadOnly(true);
+    m_history->setFocusPolicy(Qt::ClickFocus);
+    m_history->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(new QLabel(QStringLiteral("Verlauf:"), box));
+    layout->addWidget(m_history, 1);
+    return box;
+}
+
+void CapturePage::setUpTabOrder()
+{
+    const QList<QWidget *> order = {
+        m_location,     m_number,        m_articleNumber,  m_runningNumber, m_type,
+        m_description,  m_manufacturer,  m_serial,         m_total,         m_rental,
+        m_available,    m_notAvailable,  m_sale,           m_batch,         m_batchChoose,
+        m_remark,       m_ok,            m_mark,           m_searchAfterOk, m_additional,
+        m_takeAdditional, m_closeDuplicate, m_batchGrid,   m_batchOk,       m_positionGrid,
+        m_addReserved,  m_archive,       m_searchArticle,  m_mobile,        m_import,
+        backButton(),
+    };
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void CapturePage::watchKeys()
+{
+    const QList<QWidget *> watched = {
+        m_location,   m_number,       m_articleNumber, m_runningNumber, m_type,          m_description,
+        m_manufacturer, m_serial,     m_total,         m_rental,        m_available,     m_notAvailable,
+        m_sale,       m_batch,        m_batchChoose,   m_remark,        m_ok,            m_mark,
+        m_additional, m_takeAdditional, m_closeDuplicate, m_batchGrid,  m_batchOk,       m_addReserved,
+        m_archive,    m_searchArticle, m_duplicateTitle, m_duplicateLink,
+    };
+    for (QWidget *w : watched)
+        w->installEventFilter(this);
+}
+
+void CapturePage::applyRunModes()
+{
+    const AppContext &ctx = context();
+    m_searchAfterOk->setVisible(ctx.customerVariant);
+    if (!ctx.customerVariant)
+        m_import->hide();
+    m_branch->setVisible(ctx.multiStore);
+    m_branch->setText(QStringLiteral("Filiale: ")
+                      + (ctx.selectedBranch().isEmpty() ? QStringLiteral("-") : ctx.selectedBranch()));
+}
+
+// ---------------------------------------------------------------------------
+// Page interface
+
+bool CapturePage::prepareToOpen()
+{
+    if (!context().period().isDefined())
+        return false;
+    applyRunModes();
+    m_date->setDate(QDate::currentDate());
+    clearCaptureFields();
+    m_lastFocus = nullptr;
+    m_focusNumberOnShow = true;
+    return true;
+}
+
+void CapturePage::showEvent(QShowEvent *event)
+{
+    PageWidget::showEvent(event);
+    if (m_focusNumberOnShow) {
+        m_focusNumberOnShow = false;
+        m_number->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CapturePage::resizeEvent(QResizeEvent *event)
+{
+    PageWidget::resizeEvent(event);
+    if (!m_batchPanel->isHidden())
+        placeBatchPanel();
+}
+
+bool CapturePage::handleEscape()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (isIn(focus, m_batchGrid)) {
+        hideBatchPanel();
+        return true;
+    }
+    if (isIn(focus, m_number) || isIn(focus, m_location))
+        return false;
+    TryFocus(m_number, true);
+    return true;
+}
+
+void CapturePage::startupListsReady()
+{
+    const QString text = m_location->currentText();
+    m_location->clear();
+    QStringList names;
+    for (const StorageLocation &location : context().storageLocations) {
+        // The same location name in several branches is offered once.
+        if (!names.contains(location.name))
+            names.append(location.name);
+    }
+    m_location->addItems(names);
+    m_location->setCurrentIndex(-1);
+    m_location->setEditText(text);
+    applyRunModes();
+}
+
+void CapturePage::applyAccessRestrictions(const MenuRestrictions &restrictions)
+{
+    const QString name = m_import->objectName();
+    if (restrictions.disabled.contains(name))
+        m_import->setEnabled(false);
+    if (restrictions.hidden.contains(name))
+        m_import->hide();
+}
+
+QString CapturePage::storageLocation() const
+{
+    return m_location->currentText();
+}
+
+QString CapturePage::manufacturer() const
+{
+    return m_manufacturer->text();
+}
+
+QString CapturePage::remark() const
+{
+    return m_remark->text();
+}
+
+int CapturePage::inventoryMark() const
+{
+    return m_mark->currentText() == kMarkCheckWriteOff ? InventoryMark::CheckWriteOff : InventoryMark::None;
+}
+
+void CapturePage::focusNumberField()
+{
+    TryFocus(m_number, true);
+}
+
+void CapturePage::takeNumberFromSearch(const QString &inventoryNumber)
+{
+    m_number->setText(inventoryNumber);
+    TryFocus(m_number, false);
+    lookUpCaptureNumber(inventoryNumber);
+    if (!m_searchAfterOk->isHidden())
+        m_searchAfterOk->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------
+// Keys and focus
+
+bool CapturePage::isIn(const QWidget *w, const QWidget *container) const
+{
+    return w && container && (w == container || container->isAncestorOf(w));
+}
+
+bool CapturePage::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (widget && handleKey(widget, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_number || watched == m_articleNumber) {
+            Q_EMIT articleSearchRequested();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == m_duplicateTitle || watched == m_duplicateLink) {
+            cancelEarlierBooking();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return PageWidget::eventFilter(watched, event);
+}
+
+bool CapturePage::handleKey(QWidget *target, QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (target == m_number) {
+        // Scanners end a number with Enter; Tab confirms it the same way.
+        if ((enter || event->key() == Qt::Key_Tab) && modifiers == Qt::NoModifier) {
+            lookUpCaptureNumber(m_number->text());
+            return true;
+        }
+        return false;
+    }
+    if (target == m_batchGrid) {
+        if (enter) {
+            takeBatchRow(true);
+            return true;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            hideBatchPanel();
+            return true;
+        }
+        return false;
+    }
+    if (!enter || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier))
+        return false;
+    if (auto *button = qobject_cast<QPushButton *>(target)) {
+        if (modifiers == Qt::NoModifier && button->isEnabled())
+            button->click();
+        return true;
+    }
+    moveFocus(modifiers == Qt::NoModifier);
+    return true;
+}
+
+void CapturePage::moveFocus(bool forward)
+{
+    QWidget *from = QApplication::focusWidget();
+    QWidget *w = from ? from : m_number;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return;
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+            && !w->focusProxy()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void CapturePage::focusChanged(QWidget *now)
+{
+    // Focus that went to a message box or another page is no move within the page.
+    if (!now || !isAncestorOf(now))
+        return;
+    QWidget *old = m_lastFocus;
+    m_lastFocus = now;
+    if (old == now)
+        return;
+    auto left = [&](const QWidget *container) { return isIn(old, container) && !isIn(now, container); };
+    auto entered = [&](const QWidget *container) { return isIn(now, container) && !isIn(old, container); };
+
+    updateHints(now);
+    if (left(m_number))
+        m_saved->hide();
+    if (left(m_total))
+        totalLeft();
+    if (left(m_available))
+        availableLeft();
+    // A handler above may have moved the focus on; that move did the rest.
+    if (QApplication::focusWidget() != now)
+        return;
+    if (entered(m_number))
+        setArticleFieldsOpen(false);
+    if (entered(m_sale))
+        saleEntered();
+    if (entered(m_batch))
+        batchEntered();
+    if (entered(m_remarkGroup))
+        remarkGroupEntered();
+}
+
+void CapturePage::updateHints(QWidget *now)
+{
+    m_numberHint->setVisible(isIn(now, m_number));
+    m_locationHint->setVisible(isIn(now, m_location));
+    m_okHint->setVisible(now == m_ok);
+    m_articleHint->setVisible(m_articleFieldsOpen && isIn(now, m_articleGroup));
+}
+
+// ---------------------------------------------------------------------------
+// Lookup and fields
+
+void CapturePage::setArticleFieldsOpen(bool open)
+{
+    m_articleFieldsOpen = open;
+    // Locked fields are left out of the Enter walk; a click still selects their text.
+    for (QLineEdit *edit : {m_articleNumber, m_type, m_description, m_manufacturer, m_serial}) {
+        edit->setReadOnly(!open);
+        edit->setFocusPolicy(open ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    m_runningNumber->setReadOnly(true);
+    m_runningNumber->setFocusPolicy(Qt::ClickFocus);
+    if (!open)
+        m_articleHint->hide();
+}
+
+CaptureQuantities CapturePage::quantities() const
+{
+    for (CaptureQuantityBox *box : {m_total, m_rental, m_available, m_notAvailable, m_sale})
+        box->interpretText();
+    return {m_total->value(), m_rental->value(), m_available->value(), m_notAvailable->value(), m_sale->value()};
+}
+
+void CapturePage::setQuantities(const CaptureQuantities &q)
+{
+    m_total->setValue(q.total);
+    m_rental->setValue(q.rental);
+    m_available->setValue(q.available);
+    m_notAvailable->setValue(q.notAvailable);
+    m_sale->setValue(q.sale);
+}
+
+bool CapturePage::quantitiesShown() const
+{
+    return !m_quantityGroup->isHidden();
+}
+
+bool CapturePage::batchShown() const
+{
+    return !m_batchGroup->isHidden();
+}
+
+void CapturePage::clearArticleData()
+{
+    for (QLineEdit *edit : {m_runningNumber, m_serial, m_articleNumber, m_type, m_description, m_manufacturer})
+        edit->clear();
+    m_batch->setEditText(QString());
+    setQuantities({});
+    m_warnedQuantities.reset();
+}
+
+void CapturePage::clearCaptureFields()
+{
+    m_number->clear();
+    m_remark->clear();
+    clearArticleData();
+    hideDuplicateHint();
+    hideBatchPanel();
+    m_productionPanel->hide();
+}
+
+void CapturePage::lookUpCaptureNumber(const QString &number)
+{
+    const AppContext &ctx = context();
+    Query query(context().db(), QStringLiteral("qryInvErf"));
+    const CaptureLookup lookup =
+        vk::lookUpCaptureNumber(query, number, {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant});
+    if (lookup.pieceFound)
+        m_number->setText(lookup.number);
+    if (lookup.previousTotal)
+        showDuplicateHint(*lookup.previousTotal);
+    else
+        hideDuplicateHint();
+    if (lookup.pieceFound)
+        showLookedUpArticle(lookup);
+    else
+        numberNotFound(number);
+}
+
+void CapturePage::numberNotFound(const QString &number)
+{
+    if (number.isEmpty()) {
+        clearCaptureFields();
+        return;
+    }
+    const bool correct = context().prompter().confirm(
+        QStringLiteral("Die eingegebene Inventarnummer \"") + number + QStringLiteral("\" wurde nicht gefunden!")
+        + QStringLiteral("\r\n") + QStringLiteral("Wenn Ihre Eingabe korrekt war, können Sie nun Artikeldaten")
+        + QStringLiteral("\r\n")
+        + QStringLiteral("für das Inventurprotokoll eingeben, ansonsten müssen Sie die Eingabe wiederholen!")
+        + QStringLiteral("\r\n") + QStringLiteral("War Ihre Eingabe korrekt?"));
+    if (!correct) {
+        clearCaptureFields();
+        TryFocus(m_number, true);
+        return;
+    }
+    // Nothing of an article looked up before may slip into this booking.
+    clearArticleData();
+    hideBatchPanel();
+    m_batchGroup->hide();
+    m_productionPanel->hide();
+    setArticleFieldsOpen(true);
+    m_quantityGroup->show();
+    TryFocus(m_articleNumber, true);
+    updateHints(QApplication::focusWidget());
+}
+
+void CapturePage::showLookedUpArticle(const CaptureLookup &lookup)
+{
+    m_runningNumber->setText(QString::number(lookup.runningNumber));
+    m_serial->setText(lookup.serialNumber);
+    m_articleNumber->setText(lookup.articleNumber);
+    m_type->setText(lookup.type);
+    m_description->setText(lookup.description);
+    m_manufacturer->setText(lookup.manufacturer);
+    setQuantities(lookup.quantities);
+    m_warnedQuantities.reset();
+
+    if (!lookup.countable()) {
+        context().prompter().warning(QStringLiteral("Das ist kein Miet- oder Verkaufsartikel!\r\n"
+                                                    "Dafür können Sie keine Inventur erfassen!"));
+        m_letter->setText(QStringLiteral("?"));
+        clearCaptureFields();
+        TryFocus(m_number, true);
+        return;
+    }
+    m_letter->setText(articleKindCaptureLetter(lookup.articleKind));
+    m_quantityGroup->setVisible(!lookup.singlePieceBooking);
+    if (lookup.batchObligation) {
+        m_batchGroup->show();
+        loadBatches();
+        m_batch->setEditText(QString());
+        hideDuplicateHint();
+    } else {
+        m_batchGroup->hide();
+        hideBatchPanel();
+    }
+    showProductionReservation(lookup.articleNumber);
+
+    if (lookup.batchObligation)
+        TryFocus(m_batch, true);
+    else if (lookup.singlePieceBooking)
+        TryFocus(m_ok, false);
+    else if (!m_duplicatePanel->isHidden())
+        TryFocus(m_additional, true);
+    else
+        TryFocus(m_total, true);
+}
+
+// ---------------------------------------------------------------------------
+// Split and check
+
+void CapturePage::totalLeft()
+{
+    CaptureQuantities q = quantities();
+    const QString letter = m_letter->text();
+    splitCaptureTotal(q, letter);
+    setQuantities(q);
+    if (letter != QLatin1String("V"))
+        return;
+    if (m_duplicatePanel->isHidden())
+        TryFocus(m_sale, true);
+    else
+        TryFocus(m_additional, true);
+}
+
+void CapturePage::availableLeft()
+{
+    CaptureQuantities q = quantities();
+    splitCaptureRental(q);
+    setQuantities(q);
+}
+
+void CapturePage::saleEntered()
+{
+    CaptureQuantities q = quantities();
+    proposeCaptureSale(q);
+    setQuantities(q);
+    m_sale->selectAll();
+}
+
+void CapturePage::remarkGroupEntered()
+{
+    if (!quantitiesShown())
+        return;
+    const CaptureQuantities q = quantities();
+    const QuantityCheck check = checkCaptureQuantities(q);
+    // The check only warns: the same quantities a second time go through.
+    if (check == QuantityCheck::Consistent || m_warnedQuantities == q)
+        return;
+    m_warnedQuantities = q;
+    context().prompter().warning(quantityCheckMessage(check));
+    TryFocus(m_total, true);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+BookingRow CapturePage::bookingFromFields() const
+{
+    const AppContext &ctx = context();
+    const CaptureQuantities q = quantities();
+    BookingRow row;
+    row.inventoryName = ctx.period().name;
+    row.rental = q.rental;
+    row.rentalAvailable = q.available;
+    row.rentalNotAvailable = q.notAvailable;
+    row.sale = q.sale;
+    row.date = m_date->date();
+    row.time = bookingTime();
+    row.user = ctx.user.shortName;
+    row.articleNumber = m_articleNumber->text();
+    row.runningNumber = m_runningNumber->text().trimmed().toInt();
+    row.inventoryNumber = m_number->text();
+    row.serialNumber = m_serial->text();
+    row.type = m_type->text();
+    row.description = m_description->text();
+    row.storageLocation = m_location->currentText();
+    row.manufacturer = m_manufacturer->text();
+    row.remark = m_remark->text();
+    row.mark = inventoryMark();
+    row.batch = batchShown() ? m_batch->currentText() : QString();
+    row.branch = ctx.selectedBranch();
+    return row;
+}
+
+void CapturePage::save()
+{
+    const BookingRow row = bookingFromFields();
+    Query query(context().db(), QStringLiteral("qryInvErf"));
+    const CaptureSaveResult result = saveCapturedBooking(query, row, context().multiStore, batchShown());
+    if (result == CaptureSaveResult::NothingToSave)
+        return;
+    if (result != CaptureSaveResult::Saved) {
+        context().prompter().warning(captureSaveMessage(result));
+        return;
+    }
+    addHistoryLine(captureHistoryLine(row, context().regional(), m_letter->text(), batchShown(), quantitiesShown()));
+    clearCaptureFields();
+    TryFocus(m_number, true);
+    m_saved->show();
+    if (!m_searchAfterOk->isHidden() && m_searchAfterOk->isChecked())
+        Q_EMIT articleSearchRequested();
+}
+
+void CapturePage::addHistoryLine(const QString &line)
+{
+    m_historyLines.prepend(line);
+    m_history->setPlainText(m_historyLines.join(QLatin1Char('\n')));
+}
+
+// ---------------------------------------------------------------------------
+// Duplicate hint
+
+void CapturePage::showDuplicateHint(double previousTotal)
+{
+    m_previousTotal->setValue(previousTotal);
+    m_additional->setValue(0);
+    m_duplicatePanel->show();
+}
+
+void CapturePage::hideDuplicateHint()
+{
+    m_duplicatePanel->hide();
+}
+
+void CapturePage::cancelEarlierBooking()
+{
+    if (!context().prompter().confirm(
+            QStringLiteral("Wollen Sie jetzt wirklich diesen Eintrag im\r\nInventur-Protokoll stornieren?")))
+        return;
+    const QString number = m_number->text();
+    Query query(context().db(), QStringLiteral("qryInvErf"));
+    cancelCurrentBookings(query, number);
+    clearCaptureFields();
+    m_number->setText(number);
+    TryFocus(m_number, false);
+    lookUpCaptureNumber(number);
+}
+
+void CapturePage::takeAdditionalQuantity()
+{
+    CaptureQuantities q = quantities();
+    m_additional->interpretText();
+    addToPreviousCapture(q, m_previousTotal->value(), m_additional->value(), m_letter->text());
+    setQuantities(q);
+    hideDuplicateHint();
+    TryFocus(m_ok, false);
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+
+void CapturePage::loadBatches()
+{
+    Query query(context().db(), QStringLiteral("qryChargen"));
+    const QList<CaptureBatch> batches = loadCaptureBatches(query, m_articleNumber->text());
+    const QString text = m_batch->currentText();
+    m_batch->clear();
+    for (const CaptureBatch &batch : batches)
+        m_batch->addItem(batch.number);
+    m_batch->setCurrentIndex(-1);
+    m_batch->setEditText(text);
+    m_batchModel->setBatches(batches);
+    if (!batches.isEmpty())
+        m_batchGrid->setCurrentIndex(m_batchModel->index(0, 0));
+}
+
+void CapturePage::batchEntered()
+{
+    const bool fromBatchPanel = m_batchPanelClosedIntoField;
+    m_batchPanelClosedIntoField = false;
+    loadBatches();
+    if (m_batch->currentText().isEmpty() && !fromBatchPanel)
+        showBatchPanel();
+}
+
+void CapturePage::placeBatchPanel()
+{
+    const QPoint batchRight = m_batch->mapTo(this, QPoint(m_batch->width() + 10, 0));
+    const QPoint groupTop = m_batchGroup->mapTo(this, QPoint(0, 0));
+    int x = batchRight.x();
+    int y = groupTop.y();
+    x = std::max(0, std::min(x, width() - m_batchPanel->width() - 5));
+    y = std::max(0, std::min(y, height() - m_batchPanel->height() - 5));
+    m_batchPanel->move(x, y);
+}
+
+void CapturePage::showBatchPanel()
+{
+    placeBatchPanel();
+    m_batchPanel->show();
+    m_batchPanel->raise();
+    if (!m_batchGrid->currentIndex().isValid() && m_batchModel->rowCount() > 0)
+        m_batchGrid->setCurrentIndex(m_batchModel->index(0, 0));
+    m_batchGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void CapturePage::hideBatchPanel()
+{
+    if (m_batchPanel->isHidden())
+        return;
+    const bool gridHadFocus = isIn(QApplication::focusWidget(), m_batchPanel);
+    m_batchPanel->hide();
+    // Back into the batch field, where a batch that is not listed can be typed.
+    if (gridHadFocus && batchShown()) {
+        m_batchPanelClosedIntoField = true;
+        if (!TryFocus(m_batch, true))
+            m_batchPanelClosedIntoField = false;
+    }
+}
+
+void CapturePage::takeBatchRow(bool thenClose)
+{
+    const int row = currentRow(m_batchGrid);
+    if (row < 0 || row >= m_batchModel->batches().size()) {
+        if (thenClose)
+            hideBatchPanel();
+        return;
+    }
+    const CaptureBatch batch = m_batchModel->batches().at(row);
+    m_batch->setEditText(batch.number);
+    CaptureQuantities q = quantities();
+    takeCaptureBatch(q, batch.stock);
+    setQuantities(q);
+    if (!thenClose)
+        return;
+    m_batchPanel->hide();
+    TryFocus(m_total, true);
+}
+
+// ---------------------------------------------------------------------------
+// Production orders
+
+double CapturePage::showProductionReservation(const QString &articleNumber)
+{
+    Query query(context().db(), QStringLiteral("qryFerAgPos"));
+    const double reserved = productionReservation(query, articleNumber);
+    if (reserved > 0) {
+        m_positionModel->setPositions(productionPositions(query, articleNumber));
+        m_addReserved->setEnabled(true);
+        m_archive->setEnabled(true);
+        m_reserved->setText(context().regional().formatQuantity(reserved));
+        m_productionPanel->show();
+    } else {
+        m_productionPanel->hide();
+    }
+    return reserved;
+}
+
+void CapturePage::addReservedQuantity()
+{
+    const double reserved = showProductionReservation(m_articleNumber->text());
+    CaptureQuantities q = quantities();
+    addCaptureSale(q, reserved);
+    setQuantities(q);
+    m_addReserved->setEnabled(false);
+    m_archive->setEnabled(false);
+}
+
+void CapturePage::addSelectedPosition()
+{
+    const int row = currentRow(m_positionGrid);
+    if (row < 0 || row >= m_positionModel->positions().size())
+        return;
+    const ProductionPosition &position = m_positionModel->positions().at(row);
+    const double rest = position.required - position.consumed;
+    if (rest <= 0)
+        return;
+    CaptureQuantities q = quantities();
+    addCaptureSale(q, rest);
+    setQuantities(q);
+}
+
+void CapturePage::archiveSelectedOrder()
+{
+    const int row = currentRow(m_positionGrid);
+    if (row < 0 || row >= m_positionModel->positions().size())
+        return;
+    const int order = m_positionModel->positions().at(row).orderNumber;
+    if (order <= 0)
+        return;
+    if (!context().prompter().confirm(QStringLiteral("Wollen Sie diesen Fertigungsauftrag\r\njetzt wirklich archivieren?")))
+        return;
+    Query query(context().db(), QStringLiteral("qryFerAgPos"));
+    archiveProductionOrder(query, order);
+    showProductionReservation(m_articleNumber->text());
+}
+
+} // namespace vk
