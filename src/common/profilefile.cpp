@@ -190,9 +190,26 @@ QByteArray ProfileFile::lineEnding() const
     return QByteArrayLiteral("\r\n");
 }
 
-void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
+namespace {
+
+// A line break inside a key or value would write further lines into the
+// file: it becomes a blank.
+QString oneLine(QString text)
 {
-    const QByteArray entry = encodeWindows1252(key + QLatin1Char('=') + value);
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+void ProfileFile::writeString(const QString &rawSection, const QString &rawKey, const QString &rawValue)
+{
+    const QString section = oneLine(rawSection);
+    const QString key = oneLine(rawKey);
+    const QByteArray entry = encodeWindows1252(key + QLatin1Char('=') + oneLine(rawValue));
     const Location loc = locate(section, key);
     if (loc.keyLine >= 0) {
         m_lines[loc.keyLine].text = entry;

@@ -2,6 +2,9 @@
 
 #include "sqldialect.h"
 
+#include "common/prompter.h"
+#include "common/silentabort.h"
+
 #include <QSqlError>
 
 namespace vk {
@@ -58,6 +61,108 @@ bool Database::open(const ConnectionConfig &config)
     }
     close();
     return false;
+}
+
+bool Database::reconnect()
+{
+    const ConnectionConfig config = m_config;
+    const QString prefix = m_tablePrefix;
+    if (!open(config))
+        return false;
+    m_tablePrefix = prefix;
+    m_connectionLost = false;
+    m_transactionDepth = 0;
+    m_rollbackOnly = false;
+    return true;
+}
+
+bool Database::isConnectionError(const QSqlError &error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text().toLower();
+    // MariaDB: server gone away, lost connection, cannot connect;
+    // Firebird: network errors and a shut-down database.
+    static const QStringList codes = {QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"),
+                                      QStringLiteral("2013"), QStringLiteral("1927"), QStringLiteral("4031"),
+                                      QStringLiteral("335544721"), QStringLiteral("335544726"),
+                                      QStringLiteral("335544741"), QStringLiteral("335544528")};
+    return codes.contains(code) || text.contains(QLatin1String("connection lost"))
+           || text.contains(QLatin1String("server has gone away")) || text.contains(QLatin1String("lost connection"))
+           || text.contains(QLatin1String("connection shutdown")) || text.contains(QLatin1String("error writing data to the connection"))
+           || text.contains(QLatin1String("error reading data from the connection"));
+}
+
+bool Database::beginTransaction()
+{
+    if (m_transactionDepth++ > 0)
+        return true;
+    m_rollbackOnly = false;
+    if (!handle().transaction()) {
+        m_transactionDepth = 0;
+        m_lastError = handle().lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Database::commitTransaction()
+{
+    if (m_transactionDepth == 0)
+        return false;
+    if (--m_transactionDepth > 0)
+        return true;
+    if (m_rollbackOnly) {
+        handle().rollback();
+        return false;
+    }
+    if (!handle().commit()) {
+        m_lastError = handle().lastError().text();
+        if (isConnectionError(handle().lastError()))
+            m_connectionLost = true;
+        handle().rollback();
+        return false;
+    }
+    return true;
+}
+
+void Database::rollbackTransaction()
+{
+    if (m_transactionDepth == 0)
+        return;
+    if (--m_transactionDepth > 0) {
+        m_rollbackOnly = true; // an inner failure spoils the whole action
+        return;
+    }
+    if (!m_connectionLost)
+        handle().rollback();
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    if (!m_db.beginTransaction()) {
+        if (Prompter *prompter = m_db.prompter())
+            prompter->message(MsgIcon::Warning, m_db.lastError());
+        throw SilentAbort();
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollbackTransaction();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    if (!m_db.commitTransaction()) {
+        if (Prompter *prompter = m_db.prompter())
+            prompter->message(MsgIcon::Warning, m_db.lastError());
+        throw SilentAbort();
+    }
 }
 
 void Database::close()

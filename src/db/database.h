@@ -51,6 +51,20 @@ public:
     void setBusyHook(std::function<void(bool)> hook) { m_busyHook = std::move(hook); }
     void setBusy(bool busy) const;
 
+    // After a lost connection the next statement first connects again.
+    void markConnectionLost() { m_connectionLost = true; }
+    bool connectionLost() const { return m_connectionLost; }
+    // Reopens the connection with the same settings; false with lastError().
+    bool reconnect();
+    // Whether the engine's error means the connection is gone.
+    static bool isConnectionError(const class QSqlError &error);
+
+    // Transactions nest: only the outermost one reaches the database.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
 private:
     QString m_connectionName;
     ConnectionConfig m_config;
@@ -59,6 +73,27 @@ private:
     QString m_lastError;
     Prompter *m_prompter = nullptr;
     std::function<void(bool)> m_busyHook;
+    bool m_connectionLost = false;
+    int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Makes the statements of one user action all-or-nothing: rolled back when
+// the action ends by an error (SilentAbort or any exception), committed by
+// commit(). A failing commit throws like a failing statement.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
 };
 
 } // namespace vk

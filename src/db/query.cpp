@@ -90,18 +90,46 @@ QString Query::sqlText() const
     return text;
 }
 
+namespace {
+
+const QString kConnectionLostNote = QStringLiteral(
+    "\n\nDie Verbindung zur Datenbank ist unterbrochen. Sie wird bei der nächsten Aktion neu aufgebaut.");
+
+} // namespace
+
 void Query::prepareRun()
 {
     close();
+    if (m_db->connectionLost()) {
+        // A transaction does not survive its connection: that action is lost as a whole.
+        if (m_db->inTransaction())
+            throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen."));
+        if (!m_db->reconnect()) {
+            m_db->markConnectionLost();
+            throw DbError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht wieder hergestellt werden:\n")
+                          + m_db->lastError());
+        }
+    }
     m_query = QSqlQuery(m_db->handle());
     m_query.setForwardOnly(m_unidirectional);
+}
+
+void Query::run()
+{
+    if (m_query.exec(sqlText()))
+        return;
+    const QSqlError error = m_query.lastError();
+    if (Database::isConnectionError(error)) {
+        m_db->markConnectionLost();
+        throw DbError(error.text() + kConnectionLostNote);
+    }
+    throw DbError(error.text());
 }
 
 void Query::openRaw()
 {
     prepareRun();
-    if (!m_query.exec(sqlText()))
-        throw DbError(m_query.lastError().text());
+    run();
     m_record = m_query.record();
     m_active = true;
     m_empty = !m_query.first();
@@ -112,8 +140,7 @@ void Query::openRaw()
 void Query::execRaw()
 {
     prepareRun();
-    if (!m_query.exec(sqlText()))
-        throw DbError(m_query.lastError().text());
+    run();
     static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|GRANT|SET|PRAGMA)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     m_rowsAffected = ddl.match(m_sql.value(0)).hasMatch() ? 0 : m_query.numRowsAffected();

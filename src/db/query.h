@@ -108,6 +108,7 @@ public:
 
 private:
     void prepareRun();
+    void run();
 
     Database *m_db;
     QString m_name;

@@ -224,3 +224,91 @@ TEST(Database, MissingDriverOrServerGivesEngineText)
     EXPECT_FALSE(db.lastError().isEmpty());
     EXPECT_FALSE(db.isOpen());
 }
+
+// Statements of one action in a Transaction are all or nothing.
+TEST_P(QueryLayer, TransactionRollsBackTheWholeActionOnError)
+{
+    Query q(*db, QStringLiteral("qry1"));
+    auto action = [&](bool failSecond) {
+        Transaction transaction(*db);
+        ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('eins')")});
+        ExecSql(q, {failSecond ? QStringLiteral("INSERT INTO ~FEHLT (NAME) VALUES ('zwei')")
+                               : QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('zwei')")});
+        transaction.commit();
+    };
+    EXPECT_THROW(action(true), SilentAbort);
+    EXPECT_FALSE(db->inTransaction());
+    OpenSql(q, {QStringLiteral("select count(*) as N from ~PROBE")});
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
+    action(false);
+    OpenSql(q, {QStringLiteral("select count(*) as N from ~PROBE")});
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 2);
+}
+
+namespace {
+
+class ServerConnection : public test::EngineTest
+{
+protected:
+    // Ends this connection from the server's side, as a restarted or failing server does.
+    void killOwnConnection()
+    {
+        Query q(*db, QStringLiteral("qryId"));
+        const bool maria = GetParam() == DatabaseType::MySql;
+        OpenSql(q, {maria ? QStringLiteral("SELECT CONNECTION_ID() AS ID")
+                          : QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE")});
+        const QString id = q.field(QStringLiteral("ID")).asString();
+        ResetQuery(q);
+        Database admin(QStringLiteral("admin_") + QString::number(quintptr(this)));
+        admin.setPrompter(&prompter);
+        ASSERT_TRUE(admin.open(config)) << admin.lastError().toStdString();
+        Query kill(admin, QStringLiteral("qryKill"));
+        ExecSql(kill, {maria ? QStringLiteral("KILL ") + id
+                             : QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id});
+    }
+};
+
+} // namespace
+
+TEST_P(ServerConnection, LostConnectionIsReportedAndTheNextActionReconnects)
+{
+    Query q(*db, QStringLiteral("qry1"));
+    ExecSql(q, {QStringLiteral("CREATE TABLE ~PROBE (NAME ") + db->dialect().columnType(ColumnKind::Text, 20)
+                    + QStringLiteral(")")});
+    ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('vorher')")});
+    killOwnConnection();
+    prompter.clear();
+    EXPECT_THROW(ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('verloren')")}), SilentAbort);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen")))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(db->connectionLost());
+    // The next action works without a new start of the program.
+    ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('danach')")});
+    OpenSql(q, {QStringLiteral("select NAME from ~PROBE order by NAME")});
+    EXPECT_EQ(q.field(QStringLiteral("NAME")).asString(), QStringLiteral("danach"));
+    q.next();
+    EXPECT_EQ(q.field(QStringLiteral("NAME")).asString(), QStringLiteral("vorher"));
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_P(ServerConnection, ConnectionLostInsideATransactionLeavesNothingHalfDone)
+{
+    Query q(*db, QStringLiteral("qry1"));
+    ExecSql(q, {QStringLiteral("CREATE TABLE ~PROBE (NAME ") + db->dialect().columnType(ColumnKind::Text, 20)
+                    + QStringLiteral(")")});
+    auto action = [&] {
+        Transaction transaction(*db);
+        ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('halb')")});
+        killOwnConnection();
+        ExecSql(q, {QStringLiteral("INSERT INTO ~PROBE (NAME) VALUES ('fertig')")});
+        transaction.commit();
+    };
+    EXPECT_THROW(action(), SilentAbort);
+    OpenSql(q, {QStringLiteral("select count(*) as N from ~PROBE")});
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerConnection, ::testing::Values(DatabaseType::MySql, DatabaseType::Interbase),
+                         test::engineName);
