@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build=build-asan
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVK_SANITIZE=ON -DVK_FUZZ=ON >/dev/null
 cmake --build "$build"
 
@@ -17,15 +17,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$(pwd)/tests/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 rc=0
-ctest --test-dir "$build" --output-on-failure || rc=$?
-
 echo "== Fuzzing"
 seconds=${VK_FUZZ_SECONDS:-30}
 work=$(mktemp -d)
 for fuzzer in "$build"/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   corpus="tests/fuzz/corpus/${name#fuzz_}"
   mkdir -p "$work/$name"
@@ -41,4 +38,8 @@ for fuzzer in "$build"/tests/fuzz/fuzz_*; do
   fi
 done
 rm -rf "$work"
+
+# Last, so that its summary closes the output.
+echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir "$build" --output-on-failure || rc=$?
 exit "$rc"

@@ -25,4 +25,10 @@ export QT_QPA_PLATFORM=offscreen
 
 rc=0
 ctest --test-dir build --output-on-failure "$@" || rc=$?
+
+# The same suite under AddressSanitizer/UndefinedBehaviorSanitizer, and the
+# fuzz targets (VK_SANITIZERS=0 skips them, e.g. while working on one test).
+if [ "${VK_SANITIZERS:-1}" != 0 ] && [ $# -eq 0 ]; then
+  bash scripts/run-sanitizers.sh || rc=$?
+fi
 exit "$rc"

@@ -21,6 +21,8 @@ PACKAGES=(
     mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
     # test tools: virtual serial ports, X server, screenshots, PDF checks
     socat xvfb xauth x11-apps imagemagick poppler-utils fonts-dejavu-core
+    # sanitizer and fuzzing build
+    clang-14 libclang-rt-14-dev
 )
 
 # Password that the Firebird package sets for SYSDBA on a first install.

@@ -76,6 +76,10 @@ QString ResolveTableOwners(const QString &statement, const QString &tablePrefix,
         if (tableNamesFollow && text.at(pos) == QLatin1Char('~')) {
             const QString name = ExtractMarkedTableName(text, pos, type);
             text.replace(pos, 1 + writtenNameLength(text, pos), tablePrefix + name);
+            // The inserted prefix is not scanned again: a prefix that holds a
+            // marker or a keyword would otherwise be rewritten without end.
+            pos += qMax<qsizetype>(1, tablePrefix.size());
+            continue;
         }
         ++pos;
     }

@@ -61,6 +61,10 @@ TEST(OwnerResolver, Cases)
          DatabaseType::Sqlite, QStringLiteral("update INVENTUR set BUCHART=4")},
         {"marker as last character is never examined", QStringLiteral("select * from ~"), QStringLiteral("D."),
          DatabaseType::MsSql, QStringLiteral("select * from ~")},
+        {"a prefix holding a marker is inserted once", QStringLiteral("select * from ~A, ~B "), QStringLiteral("X~Y."),
+         DatabaseType::MsSql, QStringLiteral("select * from X~Y.A, X~Y.B ")},
+        {"marker written twice", QStringLiteral("select * from ~~A "), QString(), DatabaseType::MsSql,
+         QStringLiteral("select * from ~A ")},
         {"no markers, unchanged", QStringLiteral("SELECT 1 FROM X WHERE A='~'"), QStringLiteral("D."),
          DatabaseType::MsSql, QStringLiteral("SELECT 1 FROM X WHERE A='~'")},
     };
