@@ -178,7 +178,8 @@ my_launch() {
             --socket="$MY_SOCKET" --port="$port" --bind-address=127.0.0.1 \
             --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
             --lower-case-table-names=1 --skip-log-bin --skip-name-resolve \
-            --innodb-flush-log-at-trx-commit=2 \
+            --innodb-flush-log-at-trx-commit=0 --innodb-file-per-table=0 \
+            --innodb-doublewrite=0 --innodb-flush-method=nosync \
             --pid-file="$MY_PIDFILE" --log-error="$MY_LOG"
     ) </dev/null >>"$MY_LOG" 2>&1 &
     pid=$!

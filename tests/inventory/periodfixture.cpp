@@ -33,13 +33,14 @@ const QList<FixtureBranchStock> &fixtureBranchStock()
     return stock;
 }
 
-void PeriodFixture::SetUp()
+void PeriodFixture::prepareTemplate(Database &target)
 {
-    EngineTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    createHostSchema(*db);
-    const SqlFormat &f = db->format();
+    createHostSchema(target);
+    const SqlFormat &f = target.format();
+    const auto exec = [&target](const QString &sql) {
+        Query q(target, QStringLiteral("fixture"));
+        ExecSql(q, {sql});
+    };
     for (const FixtureArticle &a : fixtureArticles()) {
         exec(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, UNTGRUPPE, TYP, BEZEICHNUNG, ARTIKELART,"
                             " WERKSTATTARTIKEL, LAGERORT, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKTVERK, DEKPREIS) values (")

@@ -67,7 +67,8 @@ struct ParamRow
 class PeriodFixture : public EngineTest
 {
 protected:
-    void SetUp() override;
+    QString templateName() const override { return QStringLiteral("period"); }
+    void prepareTemplate(Database &target) override;
 
     void exec(const QString &sql);
     int count(const QString &countSql);

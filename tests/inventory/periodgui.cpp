@@ -8,7 +8,7 @@ namespace vk::test {
 
 void PeriodGuiTest::SetUp()
 {
-    PeriodFixture::SetUp();
+    EngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
     ctx = std::make_unique<AppContext>(prompter, QStringLiteral("gui_") + QUuid::createUuid().toString(QUuid::Id128));

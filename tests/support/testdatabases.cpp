@@ -2,7 +2,10 @@
 
 #include "db/sqldialect.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,7 +61,7 @@ std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
     return config;
 }
 
-std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why)
+std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why, bool create = true)
 {
     const QString folder = env("VK_TEST_FB_DIR");
     const QString isql = env("VK_TEST_FB_ISQL").isEmpty() ? QStringLiteral("isql-fb") : env("VK_TEST_FB_ISQL");
@@ -74,6 +77,8 @@ std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why)
     config.password = env("VK_TEST_FB_PASSWORD");
     config.databaseName = QDir(folder).filePath(name + QStringLiteral(".fdb"));
     QFile::remove(config.databaseName);
+    if (!create)
+        return config;
     QProcess process;
     process.start(isql, {QStringLiteral("-q")});
     process.write(QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' PAGE_SIZE 8192 "
@@ -89,6 +94,33 @@ std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why)
         return std::nullopt;
     }
     return config;
+}
+
+bool isFileDatabase(DatabaseType type)
+{
+    return type == DatabaseType::Sqlite || type == DatabaseType::Interbase;
+}
+
+// The template files of this test program, one per template name and engine.
+QString templateFile(DatabaseType type, const QString &name)
+{
+    static const QTemporaryDir sqliteTemplates;
+    const QString file = QStringLiteral("vk_template_%1_%2_%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(databaseTypeName(type).toLower(), name);
+    if (type == DatabaseType::Interbase)
+        return QDir(env("VK_TEST_FB_DIR")).filePath(file + QStringLiteral(".fdb"));
+    return QDir(sqliteTemplates.path()).filePath(file + QStringLiteral(".db"));
+}
+
+bool copyTemplate(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    // The Firebird server runs as its own user and must write the copy.
+    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
 }
 
 } // namespace
@@ -139,7 +171,12 @@ void EngineTest::SetUp()
 {
     ASSERT_TRUE(tempDir.isValid());
     QString why;
-    const auto fresh = createFreshDatabase(GetParam(), databaseNameForTest(), tempDir.path(), &why);
+    const QString templ = templateName();
+    // A test that gets a copy of a template file needs no database of its own first.
+    const bool copyOfTemplate = !templ.isEmpty() && isFileDatabase(GetParam());
+    const auto fresh = copyOfTemplate && GetParam() == DatabaseType::Interbase
+                           ? freshFirebird(databaseNameForTest(), &why, false)
+                           : createFreshDatabase(GetParam(), databaseNameForTest(), tempDir.path(), &why);
     if (!fresh) {
         if (serversRequired())
             FAIL() << "database server not reachable: " << why.toStdString();
@@ -148,7 +185,29 @@ void EngineTest::SetUp()
     config = *fresh;
     db = std::make_unique<Database>(QStringLiteral("test_") + QUuid::createUuid().toString(QUuid::Id128));
     db->setPrompter(&prompter);
+    if (copyOfTemplate) {
+        const QString file = templateFile(GetParam(), templ);
+        if (!QFile::exists(file)) {
+            const auto made = createFreshDatabase(GetParam(), QFileInfo(file).completeBaseName(),
+                                                  QFileInfo(file).absolutePath(), &why);
+            ASSERT_TRUE(made) << why.toStdString();
+            ConnectionConfig templateConfig = *made;
+            templateConfig.databaseName = file;
+            {
+                Database maker(QStringLiteral("template_") + QUuid::createUuid().toString(QUuid::Id128));
+                maker.setPrompter(&prompter);
+                ASSERT_TRUE(maker.open(templateConfig)) << maker.lastError().toStdString();
+                prepareTemplate(maker);
+            }
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(copyTemplate(file, config.databaseName)) << config.databaseName.toStdString();
+        ASSERT_TRUE(db->open(config)) << db->lastError().toStdString();
+        return;
+    }
     ASSERT_TRUE(db->open(config)) << db->lastError().toStdString();
+    if (!templ.isEmpty())
+        prepareTemplate(*db);
 }
 
 void EngineTest::TearDown()

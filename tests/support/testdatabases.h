@@ -32,6 +32,12 @@ class EngineTest : public ::testing::TestWithParam<DatabaseType>
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Fixtures that set up the same tables for every test name a template:
+    // it is prepared once per test program and engine and copied for each
+    // test where the engine keeps its database in a file (SQLite, Firebird).
+    virtual QString templateName() const { return QString(); }
+    virtual void prepareTemplate(Database &) {}
     // A fresh database for a name unique to the running test.
     QString databaseNameForTest() const;
 
