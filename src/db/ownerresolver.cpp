@@ -30,11 +30,25 @@ bool isNameEnd(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-QString window(const QString &text, qsizetype index)
+// Whether the keyword stands at the index, compared without regard to case
+// and with a CR LF pair counting as one blank (the 14-character window of
+// the scan, without building it for every character).
+bool keywordAt(const QString &text, qsizetype index, QLatin1String keyword)
 {
-    QString w = text.mid(index, kWindowLength);
-    w.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    return w.toUpper();
+    qsizetype i = index;
+    for (qsizetype k = 0; k < keyword.size(); ++k) {
+        if (i >= text.size() || i - index >= kWindowLength)
+            return false;
+        QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+            ++i;
+        }
+        if (c.toUpper() != QLatin1Char(keyword.at(k)))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 qsizetype writtenNameLength(const QString &statement, qsizetype markerIndex)
@@ -60,10 +74,9 @@ QString ResolveTableOwners(const QString &statement, const QString &tablePrefix,
     qsizetype pos = 0;
     // The last character is never examined: a marker there names nothing.
     while (pos < text.size() - 1) {
-        const QString w = window(text, pos);
         const Keyword *hit = nullptr;
         for (const Keyword &keyword : kKeywords) {
-            if (w.startsWith(keyword.text)) {
+            if (keywordAt(text, pos, keyword.text)) {
                 hit = &keyword;
                 break;
             }

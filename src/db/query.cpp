@@ -2,9 +2,11 @@
 
 #include "common/regionalsettings.h"
 #include "database.h"
+#include "sqldialect.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlField>
 
 namespace vk {
 
@@ -18,6 +20,13 @@ QString Field::asString() const
         return m_regional->formatGeneral(m_value.toDouble());
     case QMetaType::QDate:
         return m_regional->formatDate(m_value.toDate());
+    case QMetaType::QString:
+        if (m_declaredType == QMetaType::QDate || m_declaredType == QMetaType::QDateTime) {
+            const QDateTime dt = asDateTime();
+            if (dt.isValid())
+                return Field(dt, *m_regional).asString();
+        }
+        return m_value.toString();
     case QMetaType::QDateTime: {
         const QDateTime dt = m_value.toDateTime();
         QString text = m_regional->formatDate(dt.date());
@@ -216,7 +225,14 @@ Field Query::field(int index) const
 {
     if (!m_active || m_empty)
         return Field(QVariant(), m_db->regional());
-    return Field(m_query.value(index), m_db->regional());
+    const QVariant value = m_query.value(index);
+    int declared = m_record.field(index).metaType().id();
+    // Engines that keep dates as ISO text (SQLite) deliver them as strings.
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    if (m_db->dialect().storesDatesAsText() && value.typeId() == QMetaType::QString
+        && isoDate.match(value.toString()).hasMatch())
+        declared = QMetaType::QDate;
+    return Field(value, m_db->regional(), declared);
 }
 
 int Query::fieldCount() const

@@ -32,9 +32,12 @@ private:
 class Field
 {
 public:
-    Field(const QVariant &value, const RegionalSettings &regional)
+    // declaredType: the column's type as the result describes it; a date
+    // column delivered as text (SQLite) then still reads as a date.
+    Field(const QVariant &value, const RegionalSettings &regional, int declaredType = QMetaType::UnknownType)
         : m_value(value)
         , m_regional(&regional)
+        , m_declaredType(declaredType)
     {
     }
 
@@ -50,6 +53,7 @@ public:
 private:
     QVariant m_value;
     const RegionalSettings *m_regional;
+    int m_declaredType;
 };
 
 // A query bound to the program's connection: SQL text as lines, an open

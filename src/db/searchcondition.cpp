@@ -76,14 +76,23 @@ std::optional<Range> rangeSuffix(const QString &s, const RegionalSettings &regio
     return range;
 }
 
+// The pattern as a text literal. The owner rewrite of the query layer takes
+// a "~" after a typed " FROM " for a table marker, even inside a literal;
+// the one-character joker in its place cannot be rewritten and still
+// matches the "~".
+QString likeLiteral(const SqlFormat &format, QString pattern)
+{
+    pattern.replace(QLatin1Char('~'), QLatin1Char('_'));
+    return format.QuoteSqlString(SqlDialect::forType(format.type()).likeLiteralChars(pattern));
+}
+
 // "field LIKE 'S%'"; S alone "%" also takes the rows where the column is NULL.
 QString likeCondition(const SqlFormat &format, const QString &field, const QString &s, bool upperCase)
 {
     QString pattern = s;
     if (!pattern.endsWith(QLatin1Char('%')))
         pattern += QLatin1Char('%');
-    const QString literal =
-        format.QuoteSqlString(SqlDialect::forType(format.type()).likeLiteralChars(pattern));
+    const QString literal = likeLiteral(format, pattern);
     const QString column = upperCase ? QStringLiteral("UPPER(") + field + QLatin1Char(')') : field;
     if (s == QLatin1String("%"))
         return QLatin1Char('(') + column + QStringLiteral(" LIKE ") + literal + QStringLiteral(" OR (")
@@ -182,8 +191,7 @@ FieldListCondition BuildFieldListCondition(const SqlFormat &format, const QList<
     text.remove(QLatin1Char('\''));
     // The columns are compared in upper case, so the text must be too.
     text = SqlUpper(text);
-    const QString literal = format.QuoteSqlString(
-        SqlDialect::forType(format.type()).likeLiteralChars(QLatin1Char('%') + text + QLatin1Char('%')));
+    const QString literal = likeLiteral(format, QLatin1Char('%') + text + QLatin1Char('%'));
 
     FieldListCondition result;
     QString condition = QStringLiteral(" (");

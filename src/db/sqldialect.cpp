@@ -119,6 +119,7 @@ class SqliteDialect : public SqlDialect
 public:
     DatabaseType type() const override { return DatabaseType::Sqlite; }
     QString defaultDriver() const override { return QStringLiteral("QSQLITE"); }
+    bool storesDatesAsText() const override { return true; }
 
     bool setUpSession(QSqlDatabase &db, QString *error) const override
     {

@@ -41,6 +41,9 @@ public:
     // Table names written after the owner marker.
     virtual QString tableNameCase(const QString &name) const { return name.toUpper(); }
 
+    // Whether dates come back as ISO text rather than as date values.
+    virtual bool storesDatesAsText() const { return false; }
+
     // Whether a backslash in a text literal is an escape character.
     virtual bool backslashEscapes() const { return false; }
     // A LIKE pattern in which the characters the engine treats as special,

@@ -65,6 +65,8 @@ TEST_P(QueryLayer, LiteralsRoundTrip)
         EXPECT_EQ(q.field(QStringLiteral("MENGE")).asString(), QStringLiteral("1234,5"));
         EXPECT_EQ(q.field(QStringLiteral("ANZ")).asInteger(), 1);
         EXPECT_EQ(q.field(QStringLiteral("DATUM")).asDate(), QDate(2023, 12, 31));
+        // A date reads as the workstation shows it on every engine.
+        EXPECT_EQ(q.field(QStringLiteral("DATUM")).asString(), QStringLiteral("31.12.2023"));
         q.next();
     }
     EXPECT_TRUE(q.eof());

@@ -5,6 +5,7 @@
 #include "demodb/hostschema.h"
 #include "support/testdatabases.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -71,6 +72,7 @@ const ConditionCase kConditionCases[] = {
     {"BackslashSqlite", Sqlite, kTyp, "a\\b", "WHERE UPPER(MART.TYP) LIKE 'A\\B%'"},
     {"BackslashInterbase", Interbase, kTyp, "a\\'", "WHERE UPPER(MART.TYP) LIKE 'A\\%'"},
     {"BracketMsSql", MsSql, kTyp, "[a]", "WHERE UPPER(MART.TYP) LIKE '[[]A]%'"},
+    {"TildeBecomesOneCharacterJoker", Sqlite, kTyp, "a from ~b", "WHERE UPPER(MART.TYP) LIKE 'A FROM _B%'"},
     {"ControlCharactersDropped", Sqlite, kTyp, "a\tb\x01", "WHERE UPPER(MART.TYP) LIKE 'AB%'"},
 
     // Floating-point columns on the other types: a LIKE on the number...
@@ -131,12 +133,12 @@ TEST(FieldListCondition, JoinsTheTickedColumns)
         BuildFieldListCondition(SqlFormat(DatabaseType::MsSql), intelliColumns(true, true), QStringLiteral("BOHR"), &prompter);
     EXPECT_EQ(both.columnCount, 2);
     EXPECT_EQ(both.condition.simplified().toStdString(),
-              "( UPPER(MART.ARTNR) LIKE ('%BOHR%') OR UPPER(MART.TYP) LIKE ('%BOHR%') )");
+              "(UPPER(MART.ARTNR) LIKE ('%BOHR%') OR UPPER(MART.TYP) LIKE ('%BOHR%') )");
 
     const FieldListCondition one =
         BuildFieldListCondition(SqlFormat(DatabaseType::MsSql), intelliColumns(false, true), QStringLiteral("b*r'"), &prompter);
     EXPECT_EQ(one.columnCount, 1);
-    EXPECT_EQ(one.condition.simplified().toStdString(), "( UPPER(MART.TYP) LIKE ('%B%R%') )");
+    EXPECT_EQ(one.condition.simplified().toStdString(), "(UPPER(MART.TYP) LIKE ('%B%R%') )");
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
@@ -145,14 +147,14 @@ TEST(FieldListCondition, UnderscoreAsSecondCharacterStandsForThePoint)
     const QList<IntelliSearchColumn> columns{{QStringLiteral("Artikelnummer"), QStringLiteral("M_ARTNR"), true}};
     const FieldListCondition result =
         BuildFieldListCondition(SqlFormat(DatabaseType::Sqlite), columns, QStringLiteral("X"), nullptr);
-    EXPECT_EQ(result.condition.simplified().toStdString(), "( UPPER(M.ARTNR) LIKE ('%X%') )");
+    EXPECT_EQ(result.condition.simplified().toStdString(), "(UPPER(M.ARTNR) LIKE ('%X%') )");
 }
 
 TEST(FieldListCondition, BackslashesAreLiteralOnMySql)
 {
     const FieldListCondition result = BuildFieldListCondition(SqlFormat(DatabaseType::MySql),
                                                               intelliColumns(true, false), QStringLiteral("\\"), nullptr);
-    EXPECT_EQ(result.condition.simplified().toStdString(), "( UPPER(MART.ARTNR) LIKE ('%\\\\\\\\%') )");
+    EXPECT_EQ(result.condition.simplified().toStdString(), "(UPPER(MART.ARTNR) LIKE ('%\\\\\\\\%') )");
 }
 
 TEST(FieldListCondition, WithoutTickedColumnTellsTheUser)
@@ -220,6 +222,13 @@ protected:
                             + orNull(row.stock, [&](const QString &t) { return f.SqlDecimalText(t); })
                             + QLatin1Char(')')});
         }
+        // The owner rewrite would take the "~" after " FROM " in the value
+        // for a table marker, so this one value is bound.
+        QSqlQuery tilde(db->handle());
+        ASSERT_TRUE(tilde.prepare(QStringLiteral("UPDATE %1 SET TYP = ? WHERE ARTNR = 'A10'")
+                                      .arg(db->dialect().tableNameCase(QStringLiteral("MART")))));
+        tilde.addBindValue(QStringLiteral("x--y;z FROM ~tab"));
+        ASSERT_TRUE(tilde.exec());
     }
 
     bool interbase() const { return GetParam() == DatabaseType::Interbase; }
@@ -287,6 +296,7 @@ TEST_P(SearchOnArticles, TextColumn)
                        {"c:\\", "A08", nullptr},
                        {"\\", "", nullptr},
                        {"x--y;", "A10", nullptr},
+                       {"x--y;z from ~tab", "A10", nullptr},
                        {"o´b", "A09", nullptr},
                        {"o'brien", "", nullptr},
                        {"##LEERSTRING##", "", nullptr},
@@ -347,7 +357,7 @@ TEST_P(SearchOnArticles, FieldList)
                        {"A_B", "A06 A07", nullptr},
                        {"\\PFAD\\", "A08", nullptr},
                        {"0%", "A01 A02 A03 A04 A05 A06 A07 A08 A09 A10", nullptr},
-                       {";Z", "A10", nullptr},
+                       {";Z FROM ~T", "A10", nullptr},
                    },
                    false, fieldList);
     EXPECT_TRUE(prompter.shown.isEmpty());

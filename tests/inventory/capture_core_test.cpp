@@ -1,5 +1,7 @@
 #include "capturefixture.h"
 #include "db/query.h"
+#include "db/queryops.h"
+#include "db/query.h"
 #include "db/sqlformat.h"
 #include "inventory/core/captureassist.h"
 #include "inventory/core/capturebooking.h"
@@ -7,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+namespace vk {
+
+// Readable failures for the quantity comparisons.
+void PrintTo(const CaptureQuantities &q, std::ostream *os)
+{
+    *os << "{total " << q.total << ", rental " << q.rental << ", available " << q.available << ", not available "
+        << q.notAvailable << ", sale " << q.sale << "}";
+}
+
+} // namespace vk
+
 namespace vk::test {
 namespace {
-
-std::ostream &operator<<(std::ostream &os, const CaptureQuantities &q)
-{
-    return os << "{total " << q.total << ", rental " << q.rental << ", available " << q.available
-              << ", not available " << q.notAvailable << ", sale " << q.sale << "}";
-}
 
 // ---------------------------------------------------------------------------
 // Lookup of a number

@@ -5,6 +5,13 @@
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace vk::test {
 

@@ -97,11 +97,13 @@ TEST(ProtocolStatementText, WindowsCompleteTheOrderByTheProtocolNumber)
     const QStringList unordered = {QStringLiteral("select ..."), QStringLiteral("where PROTNR > 0")};
     const QStringList ordered = unordered + QStringList{vk::ProtocolOrderBy(QStringLiteral("TYP"))};
     EXPECT_EQ(ProtocolStatementWindow(ordered, QString()), ordered);
-    EXPECT_EQ(ProtocolStatementWindow(ordered, QStringLiteral(" LIMIT 5 OFFSET 10")),
-              unordered + QStringList{QStringLiteral(" ORDER BY INVENTUR.TYP, BUCHDATUM DESC, BUCHZEIT DESC, INVENTUR.PROTNR"),
-                                      QStringLiteral(" LIMIT 5 OFFSET 10")});
-    EXPECT_EQ(ProtocolStatementWindow(unordered, QStringLiteral(" LIMIT 5 OFFSET 0")),
-              unordered + QStringList{QStringLiteral(" ORDER BY INVENTUR.PROTNR"), QStringLiteral(" LIMIT 5 OFFSET 0")});
+    const QStringList orderedWindow =
+        unordered + QStringList{QStringLiteral(" ORDER BY INVENTUR.TYP, BUCHDATUM DESC, BUCHZEIT DESC, INVENTUR.PROTNR"),
+                                QStringLiteral(" LIMIT 5 OFFSET 10")};
+    EXPECT_EQ(ProtocolStatementWindow(ordered, QStringLiteral(" LIMIT 5 OFFSET 10")), orderedWindow);
+    const QStringList unorderedWindow =
+        unordered + QStringList{QStringLiteral(" ORDER BY INVENTUR.PROTNR"), QStringLiteral(" LIMIT 5 OFFSET 0")};
+    EXPECT_EQ(ProtocolStatementWindow(unordered, QStringLiteral(" LIMIT 5 OFFSET 0")), unorderedWindow);
 }
 
 TEST(ProtocolStatementText, ComputedColumnsAreNeitherSortedNorSearched)
@@ -295,14 +297,15 @@ TEST_P(ProtocolQuery, CancellationSetsKindFourWhateverTheKindWas)
 
 TEST_P(ProtocolQuery, ModelReadsEveryRowOnceInTheStatementsOrder)
 {
-    // More rows than the first windows hold, with many equal sort values.
-    const int extra = 3 * ProtocolModel::kBatchRows + 17;
-    for (int i = 0; i < extra; ++i) {
-        insertBooking(QStringLiteral("INVENTUR"),
-                      {QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), 1, QStringLiteral("A1"),
-                       QStringLiteral("TYP %1").arg(i % 3), QStringLiteral("L1"), QStringLiteral("F1"), QDate(2024, 5, 1),
-                       QStringLiteral("10:00")});
-    }
+    // More rows than the first windows hold, with many equal sort values:
+    // the fixture doubled seven times.
+    const QString columns = QStringLiteral("INVENTURNAME, BUCHART, MENGE_MIETE, BUCHDATUM, BUCHZEIT, ARTNR, INVENTARNR,"
+                                           " TYP, LAGERORT, FILIALE");
+    for (int i = 0; i < 7; ++i)
+        exec(QStringLiteral("insert into ~INVENTUR (") + columns + QStringLiteral(") select ") + columns
+             + QStringLiteral(" from ~INVENTUR"));
+    const int expectedRows = kCurrent.size() * 128;
+    ASSERT_GT(expectedRows, 3 * ProtocolModel::kBatchRows);
     ProtocolFilter filter;
     filter.sortOrder = QStringLiteral("TYP");
     ProtocolModel model(*db);
@@ -311,7 +314,7 @@ TEST_P(ProtocolQuery, ModelReadsEveryRowOnceInTheStatementsOrder)
     EXPECT_TRUE(model.canFetchMore());
     model.ensureRow(std::numeric_limits<int>::max() - 1);
     EXPECT_FALSE(model.canFetchMore());
-    ASSERT_EQ(model.rowCount(), extra + kCurrent.size());
+    ASSERT_EQ(model.rowCount(), expectedRows);
     QSet<int> seen;
     QString previousTyp;
     for (int row = 0; row < model.rowCount(); ++row) {

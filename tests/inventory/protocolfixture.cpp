@@ -30,30 +30,33 @@ const QList<FixtureBooking> &ProtocolFixture::bookings()
     return list;
 }
 
-void ProtocolFixture::SetUp()
+void ProtocolFixture::prepareTemplate(Database &target)
 {
-    EngineTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    createHostSchema(*db);
-    exec(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('A1', 'OG1', 'G1', 1)"));
-    exec(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('A2', 'OG1', 'G2', 1)"));
-    exec(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('B1', 'OG2', 'G1', 2)"));
+    createHostSchema(target);
+    const auto run = [&target](const QString &sql) { exec(target, sql); };
+    run(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('A1', 'OG1', 'G1', 1)"));
+    run(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('A2', 'OG1', 'G2', 1)"));
+    run(QStringLiteral("insert into ~MART (ARTNR, OBERGRUPPE, GRUPPE, ARTIKELART) values ('B1', 'OG2', 'G1', 2)"));
+    // "Og1" is matched by the group drop-down without regard to case.
+    for (const char *group : {"OG1|G1", "OG1|G2", "Og1|G3", "OG2|G1"}) {
+        const QStringList parts = QString::fromLatin1(group).split(u'|');
+        run(QStringLiteral("insert into ~AGRUPPEN (OBERGRUPPE, GRUPPE) values ('%1', '%2')").arg(parts.at(0), parts.at(1)));
+    }
     for (const FixtureBooking &booking : bookings())
-        insertBooking(QStringLiteral("INVENTUR"), booking);
-    insertBooking(QStringLiteral("INVENTUR_ARCHIV"), {QStringLiteral("IA1"), 2, QStringLiteral("A1"), QStringLiteral("ALT"),
-                                                      QStringLiteral("L1"), QStringLiteral("F1"), QDate(2023, 5, 1),
-                                                      QStringLiteral("10:00")});
-    insertBooking(QStringLiteral("INVENTUR_ARCHIV"), {QStringLiteral("IA2"), 1, QStringLiteral("B1"), QStringLiteral("ALT"),
-                                                      QStringLiteral("L2"), QStringLiteral("F2"), QDate(2023, 5, 2),
-                                                      QStringLiteral("10:00")});
-    const auto bookValues = [this](const QString &name, const QString &artnr, const QString &branch, double m, double v) {
-        const SqlFormat &f = db->format();
-        exec(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, BESTAND_SOLL_M, BESTAND_SOLL_V) values (")
-             + QStringList{f.QuoteSqlString(name), f.QuoteSqlString(artnr), f.QuoteSqlString(branch), f.SqlFloat(m),
-                           f.SqlFloat(v)}
-                   .join(QLatin1Char(','))
-             + QLatin1Char(')'));
+        insertBooking(target, QStringLiteral("INVENTUR"), booking);
+    insertBooking(target, QStringLiteral("INVENTUR_ARCHIV"),
+                  {QStringLiteral("IA1"), 2, QStringLiteral("A1"), QStringLiteral("ALT"), QStringLiteral("L1"),
+                   QStringLiteral("F1"), QDate(2023, 5, 1), QStringLiteral("10:00")});
+    insertBooking(target, QStringLiteral("INVENTUR_ARCHIV"),
+                  {QStringLiteral("IA2"), 1, QStringLiteral("B1"), QStringLiteral("ALT"), QStringLiteral("L2"),
+                   QStringLiteral("F2"), QDate(2023, 5, 2), QStringLiteral("10:00")});
+    const SqlFormat &f = target.format();
+    const auto bookValues = [&](const QString &name, const QString &artnr, const QString &branch, double m, double v) {
+        run(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, BESTAND_SOLL_M, BESTAND_SOLL_V) values (")
+            + QStringList{f.QuoteSqlString(name), f.QuoteSqlString(artnr), f.QuoteSqlString(branch), f.SqlFloat(m),
+                          f.SqlFloat(v)}
+                  .join(QLatin1Char(','))
+            + QLatin1Char(')'));
     };
     bookValues(kInventoryName, QStringLiteral("A1"), QStringLiteral("F1"), 5, 2);
     bookValues(kInventoryName, QStringLiteral("A1"), QStringLiteral("KONZR"), 50, 20);
@@ -61,10 +64,15 @@ void ProtocolFixture::SetUp()
     bookValues(kInventoryName, QStringLiteral("B1"), QStringLiteral("F2"), 9.5, 4);
 }
 
+void ProtocolFixture::exec(Database &target, const QString &sql)
+{
+    Query q(target, QStringLiteral("fixture"));
+    ExecSql(q, {sql});
+}
+
 void ProtocolFixture::exec(const QString &sql)
 {
-    Query q(*db, QStringLiteral("fixture"));
-    ExecSql(q, {sql});
+    exec(*db, sql);
 }
 
 int ProtocolFixture::count(const QString &countSql)
@@ -74,10 +82,10 @@ int ProtocolFixture::count(const QString &countSql)
     return q.field(0).asInteger();
 }
 
-void ProtocolFixture::insertBooking(const QString &table, const FixtureBooking &b)
+void ProtocolFixture::insertBooking(Database &target, const QString &table, const FixtureBooking &b)
 {
-    const SqlFormat &f = db->format();
-    exec(QStringLiteral("insert into ~") + table
+    const SqlFormat &f = target.format();
+    exec(target, QStringLiteral("insert into ~") + table
          + QStringLiteral(" (INVENTURNAME, BUCHART, MENGE_MIETE, MENGE_VERKAUF, BUCHDATUM, BUCHZEIT, BUCHUSER, ARTNR,"
                           " LFDNR, INVENTARNR, TYP, BEZEICHNUNG, LAGERORT, BEMERKUNG, INVENTURKENNZEICHEN, CHARGENNR,"
                           " FILIALE) values (")

@@ -28,14 +28,17 @@ struct FixtureBooking
 class ProtocolFixture : public EngineTest
 {
 protected:
-    void SetUp() override;
+    QString templateName() const override { return QStringLiteral("protocol"); }
+    void prepareTemplate(Database &target) override;
 
     static const QList<FixtureBooking> &bookings();
     static inline const QString kInventoryName = QStringLiteral("INV2024");
 
     void exec(const QString &sql);
     int count(const QString &countSql);
-    void insertBooking(const QString &table, const FixtureBooking &booking);
+    void insertBooking(const QString &table, const FixtureBooking &booking) { insertBooking(*db, table, booking); }
+    static void insertBooking(Database &target, const QString &table, const FixtureBooking &booking);
+    static void exec(Database &target, const QString &sql);
     int bookingKind(const QString &inventarnr);
     int protNrOf(const QString &inventarnr);
     // The inventory numbers the protocol lists for the filter, in order.

@@ -46,13 +46,8 @@ struct SampleCase
 class SampleData : public EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        createHostSchema(*db);
-    }
+    QString templateName() const override { return QStringLiteral("hostschema"); }
+    void prepareTemplate(Database &target) override { createHostSchema(target); }
 
     void exec(const QString &sql)
     {

@@ -8,8 +8,6 @@
 #include "db/queryops.h"
 #include "db/sqldialect.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTime>
 #include <algorithm>
 #include <memory>
@@ -907,21 +905,10 @@ DemoPeriod demoInventoryPeriod(const QDate &today)
 
 DemoRowCounts fillDemoData(Database &db, const DemoOptions &options)
 {
-    QSqlDatabase handle = db.handle();
-    const bool inTransaction = handle.transaction();
-    DemoRowCounts counts;
-    try {
-        counts = DemoWriter(db, options).run();
-    } catch (...) {
-        if (inTransaction)
-            handle.rollback();
-        throw;
-    }
-    if (inTransaction && !handle.commit()) {
-        if (Prompter *prompter = db.prompter())
-            prompter->message(MsgIcon::Warning, handle.lastError().text());
-        throw SilentAbort();
-    }
+    // One transaction: far fewer commits, and no half-filled store.
+    Transaction transaction(db);
+    const DemoRowCounts counts = DemoWriter(db, options).run();
+    transaction.commit();
     return counts;
 }
 

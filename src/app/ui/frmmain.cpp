@@ -14,7 +14,16 @@
 #include "techinfopage.h"
 #include "app/core/updatecheck.h"
 #include "help/ui/dlghilfehtml.h"
+#include "inventory/ui/capturepage.h"
+#include "lists/ui/reportspage.h"
+#include "lists/ui/sqlscriptspage.h"
+#include "scanner/ui/dlgimport.h"
+#include "scanner/ui/dlgmobdat3.h"
+#include "scanner/ui/mobilescannerbooking.h"
+#include "search/ui/dlgsuchmart.h"
 #include "inventory/ui/newinventorypage.h"
+#include "inventory/ui/protocolpage.h"
+#include "inventory/ui/sampledata.h"
 #include "inventory/ui/periodlinks.h"
 #include "menupage.h"
 
@@ -229,9 +238,29 @@ void TFrmMain::createPages()
     addPage(Page::Menu, m_menu);
     m_periodLinks = new PeriodLinks(*m_ctx, m_menu);
     m_menu->addFooter(m_periodLinks);
+    m_sampleData = new SampleDataRunner(*m_ctx, m_menu, this);
+    m_menu->addFooter(m_sampleData->abortButton());
+    connect(m_menu->action(QStringLiteral("popMenProbeDatenErzeugen")), &QAction::triggered, m_sampleData,
+            [this] { m_sampleData->run(); });
+    connect(m_sampleData, &SampleDataRunner::statusText, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
     auto *newInventory = new NewInventoryPage(*m_ctx, m_pages);
     connect(newInventory, &NewInventoryPage::inventoryOpened, this, &TFrmMain::inventoryOpened);
     addPage(Page::InvNeu, newInventory);
+    m_capture = new CapturePage(*m_ctx, m_pages);
+    addPage(Page::InvErf, m_capture);
+    connect(m_capture, &CapturePage::articleSearchRequested, this, &TFrmMain::searchArticle);
+    connect(m_capture, &CapturePage::mobileScannerRequested, this, &TFrmMain::captureFromMobileScanner);
+    connect(m_capture, &CapturePage::importRequested, this, [this] {
+        TDlgImport dialog(*m_ctx, this);
+        dialog.exec();
+    });
+    auto *reports = new ReportsPage(*m_ctx, m_pages);
+    connect(reports, &ReportsPage::technicalInfoRequested, this, &TFrmMain::showTechnicalInfo);
+    connect(reports, &ReportsPage::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
+    addPage(Page::Auswertungen, reports);
+    addPage(Page::Sql, new SqlScriptsPage(*m_ctx, m_pages));
+    addPage(Page::InvProtokoll, new ProtocolPage(*m_ctx, m_pages));
     m_techInfo = new TechInfoPage(*m_ctx, m_pages);
     addPage(Page::AuswertungenHilfe, m_techInfo);
     for (const PageInfo &info : kPageInfo) {
@@ -262,6 +291,30 @@ void TFrmMain::connectMenu()
     connect(m_menu->button(QStringLiteral("btnMenClose")), &QPushButton::clicked, this, &QWidget::close);
     connect(m_menu, &MenuPage::helpRequested, this, &TFrmMain::showHelp);
     connect(findChild<QPushButton *>(QStringLiteral("btnMenHilfe")), &QPushButton::clicked, this, &TFrmMain::showHelp);
+}
+
+void TFrmMain::searchArticle()
+{
+    TDlgSuchMArt dialog(*m_ctx, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedInventoryNumber().isEmpty())
+        m_capture->takeNumberFromSearch(dialog.selectedInventoryNumber());
+}
+
+void TFrmMain::captureFromMobileScanner()
+{
+    const CapturePageValues values{m_capture->storageLocation(), m_capture->manufacturer(), m_capture->remark(),
+                                   m_capture->inventoryMark()};
+    RunMobileScanner(
+        *m_ctx, values, this,
+        [this] {
+            m_capture->clearCaptureFields();
+            m_capture->focusNumberField();
+        },
+        [this](TDlgMobDat3 &dialog) {
+            connect(&dialog, &TDlgMobDat3::statusBarChanged, this,
+                    [this](const QString &text, bool) { statusBar()->showMessage(text); });
+            connect(&dialog, &TDlgMobDat3::helpRequested, this, &TFrmMain::showHelp);
+        });
 }
 
 void TFrmMain::showTechnicalInfo()

@@ -16,7 +16,9 @@ class QStackedWidget;
 
 namespace vk {
 
+class CapturePage;
 class MenuPage;
+class SampleDataRunner;
 class TDlgHilfeHTML;
 class TechInfoPage;
 class PeriodLinks;
@@ -67,6 +69,9 @@ public:
     void openFromMenu(Page page);
     void showTechnicalInfo();
     void showHelp();
+    // The capture page's article search and mobile scanner.
+    void searchArticle();
+    void captureFromMobileScanner();
     TDlgHilfeHTML *helpWindow() const;
 
     // Offers a newer copy from the update folder; true when the updater was
@@ -106,6 +111,8 @@ private:
     std::function<void(const QString &, const QStringList &)> m_updaterLauncher;
     QPointer<TDlgHilfeHTML> m_help;
     TechInfoPage *m_techInfo = nullptr;
+    CapturePage *m_capture = nullptr;
+    SampleDataRunner *m_sampleData = nullptr;
     bool m_started = false;
     bool m_shownOnce = false;
 

@@ -118,11 +118,14 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
         return CaptureSaveResult::BranchMissing;
     if (batchRequired && row.batch.value_or(QString()).trimmed().isEmpty())
         return CaptureSaveResult::BatchMissing;
+    // Cancelling the earlier booking and writing the new one stand or fall together.
+    Transaction transaction(query.database());
     replaceEarlierCapture(query, row.inventoryNumber, batchRequired ? row.batch : std::nullopt, row.branch);
     BookingRow booking = row;
     if (!batchRequired)
         booking.batch = QString();
     insertBooking(query.database(), booking);
+    transaction.commit();
     return CaptureSaveResult::Saved;
 }
 

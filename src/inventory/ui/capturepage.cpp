@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vk {
 
 namespace {
@@ -47,7 +49,7 @@ const char *const kPageStyle = R"(
     QLineEdit#editErfInvNr { font-size: 20pt; font-weight: 600; min-height: 40px; padding: 2px 8px; }
     QLineEdit#editErfArt { font-size: 13pt; font-weight: 700; color: #1d3f6e; qproperty-alignment: AlignCenter; }
     QDoubleSpinBox { font-size: 12pt; min-width: 110px; }
-    QGroupBox { font-weight: 600; color: #1d3f6e; border: 1px solid #c8d0da; border-radius: 4px; margin-top: 10px; padding-top: 8px; }
+    QGroupBox { font-weight: 600; color: #1d3f6e; border: 1px solid #c8d0da; border-radius: 4px; margin-top: 10px; padding-top: 4px; }
     QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
     QGroupBox QLabel { font-weight: normal; color: #222222; }
     QLabel[role="hint"] { color: #1f5fbf; font-weight: 600; }
@@ -89,11 +91,16 @@ QPushButton *pushButton(const QString &name, const QString &caption, QWidget *pa
     return button;
 }
 
+// Widths in characters, as the host's grids declare them; a title never gets cut.
 void setGridColumnWidths(QTableView *grid, const QList<int> &charactersPerColumn)
 {
     const int charWidth = grid->fontMetrics().averageCharWidth();
-    for (int column = 0; column < charactersPerColumn.size(); ++column)
-        grid->setColumnWidth(column, charactersPerColumn.at(column) * charWidth + 12);
+    const QFontMetrics titleMetrics(grid->horizontalHeader()->font());
+    for (int column = 0; column < charactersPerColumn.size(); ++column) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        grid->setColumnWidth(column, std::max(charactersPerColumn.at(column) * charWidth, titleMetrics.horizontalAdvance(title))
+                                         + 16);
+    }
 }
 
 QTableView *gridView(const QString &name, QAbstractItemModel *model, QWidget *parent)
@@ -140,20 +147,31 @@ CapturePage::CapturePage(AppContext &ctx, QWidget *parent)
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
+    right->addSpacing(12);
+    right->addWidget(m_articleHint);
     right->addWidget(buildDuplicatePanel());
     right->addWidget(buildHistory(), 1);
+    right->addWidget(buildProductionPanel());
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
     body()->addLayout(columns, 1);
-    body()->addWidget(buildProductionPanel());
+    for (QGroupBox *group : {m_articleGroup, m_quantityGroup, m_batchGroup, m_remarkGroup})
+        group->layout()->setContentsMargins(8, 6, 8, 6);
     buildBatchPanel();
 
     setUpTabOrder();
     watchKeys();
     setArticleFieldsOpen(false);
     applyRunModes();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
     connect(&ctx, &AppContext::selectedBranchChanged, this, &CapturePage::applyRunModes);
+}
+
+CapturePage::~CapturePage()
+{
+    // The children go after this; their focus changes must not reach the page.
+    disconnect(m_focusConnection);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,8 +260,8 @@ QWidget *CapturePage::buildHead()
     grid->addWidget(numberLabel, 1, 0);
     grid->addWidget(m_number, 1, 1, 1, 2);
     grid->addWidget(m_searchArticle, 1, 3);
-    grid->addWidget(m_saved, 1, 4);
-    grid->addWidget(m_numberHint, 2, 1, 1, 4);
+    grid->addWidget(m_numberHint, 1, 4);
+    grid->addWidget(m_saved, 2, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
     return head;
@@ -267,8 +285,10 @@ QGroupBox *CapturePage::buildArticleGroup()
 
     // Widths of the INVENTUR columns the fields are written into.
     m_articleNumber = articleEdit(QStringLiteral("editErfArtNr"), 20);
+    m_articleNumber->setMinimumWidth(130);
     m_runningNumber = articleEdit(QStringLiteral("editErfLfdNr"), 10);
-    m_runningNumber->setMaximumWidth(70);
+    m_runningNumber->setFixedWidth(56);
+    m_runningNumber->setToolTip(QStringLiteral("Lfd.Nr."));
     m_type = articleEdit(QStringLiteral("editErfTyp"), 40);
     m_description = articleEdit(QStringLiteral("editErfBezeichnung"), 255);
     m_manufacturer = articleEdit(QStringLiteral("editErfHersteller"), 30);
@@ -276,7 +296,7 @@ QGroupBox *CapturePage::buildArticleGroup()
     m_letter = articleEdit(QStringLiteral("editErfArt"), 1);
     m_letter->setReadOnly(true);
     m_letter->setFocusPolicy(Qt::NoFocus);
-    m_letter->setFixedWidth(40);
+    m_letter->setFixedWidth(36);
     m_letter->setToolTip(QStringLiteral("M: Miete, V: Verkauf"));
 
     m_searchArticleSmall = new QToolButton(m_articleGroup);
@@ -287,30 +307,33 @@ QGroupBox *CapturePage::buildArticleGroup()
     connect(m_searchArticleSmall, &QToolButton::clicked, this, &CapturePage::articleSearchRequested);
 
     auto *numberRow = new QHBoxLayout;
+    numberRow->setSpacing(4);
     numberRow->addWidget(m_articleNumber, 1);
-    numberRow->addWidget(new QLabel(QStringLiteral("Lfd.Nr.:"), m_articleGroup));
     numberRow->addWidget(m_runningNumber);
     numberRow->addWidget(m_searchArticleSmall);
-    numberRow->addSpacing(12);
-    numberRow->addWidget(m_letter);
 
     grid->addWidget(fieldLabel(QStringLiteral("Art.Nr./Lfd.Nr.:"), m_articleNumber, m_articleGroup), 0, 0);
     grid->addLayout(numberRow, 0, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Seriennummer:"), m_serial, m_articleGroup), 0, 2);
+    grid->addWidget(m_serial, 0, 3);
+    grid->addWidget(m_letter, 0, 4);
     grid->addWidget(fieldLabel(QStringLiteral("Typ:"), m_type, m_articleGroup), 1, 0);
     grid->addWidget(m_type, 1, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Hersteller:"), m_manufacturer, m_articleGroup), 1, 2);
+    grid->addWidget(m_manufacturer, 1, 3, 1, 2);
     grid->addWidget(fieldLabel(QStringLiteral("Bezeichnung:"), m_description, m_articleGroup), 2, 0);
-    grid->addWidget(m_description, 2, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Hersteller:"), m_manufacturer, m_articleGroup), 3, 0);
-    grid->addWidget(m_manufacturer, 3, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Seriennummer:"), m_serial, m_articleGroup), 4, 0);
-    grid->addWidget(m_serial, 4, 1);
-    m_articleHint = hintLabel(QStringLiteral("labErfHinweisArtikel"),
-                              QStringLiteral("<<< Geben Sie die Ihnen bekannten Daten zum Artikel ein. Diese "
-                                             "Informationen dienen zum Abgleich mit den Artikelstammdaten."),
-                              m_articleGroup);
-    m_articleHint->setVisible(false);
-    grid->addWidget(m_articleHint, 5, 1);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(m_description, 2, 1, 1, 4);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+
+    // Stands beside the group, its arrows pointing at the fields.
+    m_articleHint = new QLabel(QStringLiteral("<<< Geben Sie die Ihnen bekannten Daten zum Artikel ein. Diese "
+                                              "Informationen dienen zum Abgleich mit den Artikelstammdaten."),
+                               this);
+    m_articleHint->setObjectName(QStringLiteral("labErfHinweisArtikel"));
+    m_articleHint->setProperty("role", QStringLiteral("hint"));
+    m_articleHint->setWordWrap(true);
+    m_articleHint->hide();
     return m_articleGroup;
 }
 
@@ -400,10 +423,12 @@ QGroupBox *CapturePage::buildRemarkGroup()
 
     auto *grid = new QGridLayout(m_remarkGroup);
     grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
     grid->addWidget(fieldLabel(QStringLiteral("Bemerkung"), m_remark, m_remarkGroup), 0, 0);
     grid->addWidget(m_remark, 0, 1, 1, 3);
     grid->addWidget(m_ok, 1, 1);
     grid->addWidget(m_okHint, 1, 2, 1, 2);
+    grid->addWidget(fieldLabel(QStringLiteral("Kennzeichen:"), m_mark, m_remarkGroup), 2, 0);
     grid->addWidget(m_mark, 2, 1);
     grid->addWidget(m_searchAfterOk, 2, 2, 1, 2);
     grid->setColumnStretch(3, 1);
@@ -437,17 +462,18 @@ QFrame *CapturePage::buildDuplicatePanel()
 
     auto *grid = new QGridLayout(m_duplicatePanel);
     grid->setContentsMargins(10, 8, 10, 8);
-    grid->addWidget(m_duplicateTitle, 0, 0, 1, 3);
-    grid->addWidget(m_duplicateLink, 1, 0, 1, 3);
+    grid->addWidget(m_duplicateTitle, 0, 0, 1, 2);
+    grid->addWidget(m_duplicateLink, 1, 0, 1, 2);
     grid->addWidget(fieldLabel(QStringLiteral("Zuvor erfasste Gesamtmenge:"), m_previousTotal, m_duplicatePanel), 2, 0);
     grid->addWidget(m_previousTotal, 2, 1);
     grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich  erfassen:"), m_additional, m_duplicatePanel), 3, 0);
     grid->addWidget(m_additional, 3, 1);
-    grid->addWidget(m_takeAdditional, 3, 2);
-    auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch(1);
-    closeRow->addWidget(m_closeDuplicate);
-    grid->addLayout(closeRow, 4, 0, 1, 3);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_takeAdditional);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_closeDuplicate);
+    grid->addLayout(buttonRow, 4, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
     m_duplicatePanel->hide();
     return m_duplicatePanel;
 }
@@ -465,6 +491,7 @@ QFrame *CapturePage::buildBatchPanel()
     m_batchModel = new CaptureBatchModel(context().regional(), this);
     m_batchGrid = gridView(QStringLiteral("grdErfChargen"), m_batchModel, m_batchPanel);
     setGridColumnWidths(m_batchGrid, {18, 11, 14});
+    m_batchGrid->horizontalHeader()->setStretchLastSection(true);
     m_batchOk = pushButton(QStringLiteral("btnChargenOk"), QStringLiteral("Übernehmen"), m_batchPanel);
 
     connect(m_batchClose, &QPushButton::clicked, this, &CapturePage::hideBatchPanel);
@@ -479,7 +506,9 @@ QFrame *CapturePage::buildBatchPanel()
     layout->addLayout(titleRow);
     layout->addWidget(m_batchGrid, 1);
     auto *okRow = new QHBoxLayout;
-    okRow->addWidget(new QLabel(QStringLiteral("Charge auswählen und ENTER drücken oder hier klicken:"), m_batchPanel), 1);
+    auto *okText = new QLabel(QStringLiteral("Charge auswählen und ENTER drücken oder hier klicken:"), m_batchPanel);
+    okText->setWordWrap(true);
+    okRow->addWidget(okText, 1);
     okRow->addWidget(m_batchOk);
     layout->addLayout(okRow);
     m_batchPanel->resize(430, 230);
@@ -508,8 +537,8 @@ QFrame *CapturePage::buildProductionPanel()
     for (int column = 0; column < m_positionModel->columnCount(); ++column)
         widths.append(ProductionPositionModel::columnWidthInCharacters(column));
     setGridColumnWidths(m_positionGrid, widths);
-    m_positionGrid->setMinimumHeight(90);
-    m_positionGrid->setMaximumHeight(140);
+    m_positionGrid->setMinimumHeight(80);
+    m_positionGrid->setMaximumHeight(120);
 
     connect(m_addReserved, &QPushButton::clicked, this, &CapturePage::addReservedQuantity);
     connect(m_archive, &QPushButton::clicked, this, &CapturePage::archiveSelectedOrder);
@@ -520,12 +549,14 @@ QFrame *CapturePage::buildProductionPanel()
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(title);
     titleRow->addWidget(m_reserved);
-    titleRow->addSpacing(16);
-    titleRow->addWidget(m_addReserved);
-    titleRow->addWidget(m_archive);
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
     layout->addWidget(m_positionGrid);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_addReserved);
+    buttonRow->addWidget(m_archive);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
     m_productionPanel->hide();
     return m_productionPanel;
 }

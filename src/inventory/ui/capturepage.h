@@ -37,6 +37,7 @@ class CapturePage : public PageWidget
 
 public:
     explicit CapturePage(AppContext &ctx, QWidget *parent = nullptr);
+    ~CapturePage() override;
 
     // Sets the capture date and clears the fields; false without a period.
     bool prepareToOpen() override;
@@ -206,6 +207,7 @@ private:
     // Quantities the check warned about; the same values are not warned again.
     std::optional<CaptureQuantities> m_warnedQuantities;
     QStringList m_historyLines;
+    QMetaObject::Connection m_focusConnection;
 };
 
 } // namespace vk

@@ -14,8 +14,10 @@ namespace {
 
 using Kind = ProtocolColumn::Kind;
 
-// Windows grow up to this many rows, so that scrolling far needs few statements.
-constexpr int kLargestWindow = 51200;
+// Each window runs the whole statement again (with a chosen order: a full
+// sort by the server), so windows grow fast, up to this many rows.
+constexpr int kWindowGrowth = 16;
+constexpr int kLargestWindow = 102400;
 
 const QString kProtNr = QStringLiteral("PROTNR");
 const QString kBookingKind = QStringLiteral("BUCHART");
@@ -121,7 +123,7 @@ bool ProtocolModel::advanceWindow()
     if (!m_windowed || m_windowRows < m_windowSize)
         return false;
     m_windowStart += m_windowSize;
-    m_windowSize = qMin(m_windowSize * 2, kLargestWindow);
+    m_windowSize = qMin(m_windowSize * kWindowGrowth, kLargestWindow);
     openWindow();
     return !m_atEnd;
 }

@@ -1,0 +1,356 @@
+#include "differencelist.h"
+
+#include "db/database.h"
+#include "db/queryops.h"
+#include "listframe.h"
+#include "listwriter.h"
+
+#include <QDir>
+
+namespace vk {
+
+namespace {
+
+const QString kNbsp = QStringLiteral("&nbsp;");
+const QString kLeft = QStringLiteral("left");
+const QString kRight = QStringLiteral("right");
+const QString kNormal = QStringLiteral("kleinnormal");
+const QString kCounted = QStringLiteral("kleinhigr");
+const QString kMissing = QStringLiteral("kleingelb");
+
+// Lines 5 to 10 of the article query: the conditions.
+QStringList articleConditions(const SqlFormat &format, const ListContext &ctx, const DifferenceListOptions &options)
+{
+    QStringList lines{QStringLiteral("where MART.ARTNR > ") + format.QuoteSqlString(QString()),
+                      QStringLiteral("and MART.INVENTURKENNZEICHEN <> 3")};
+    if (options.range == 0)
+        lines << QStringLiteral("and MART.ARTIKELART in (1,2)");
+    else if (options.range == 1)
+        lines << QStringLiteral("and MART.ARTIKELART=2");
+    if (!options.mainGroup.isEmpty())
+        lines << QStringLiteral("and MART.OBERGRUPPE=") + format.QuoteSqlString(options.mainGroup);
+    if (!options.storageLocation.isEmpty())
+        lines << QStringLiteral("AND MART.LAGERORT=") + format.QuoteSqlString(options.storageLocation);
+    if (options.onlyCapturedLocations) {
+        lines << QStringLiteral("AND MART.LAGERORT in (") << QStringLiteral("select MART.LAGERORT from ~INVENTUR INVENTUR")
+              << QStringLiteral("left outer join ~MART MART on MART.ARTNR=INVENTUR.ARTNR")
+              << QStringLiteral("where INVENTURNAME = ") + format.QuoteSqlString(ctx.period.name)
+                     + QStringLiteral(" and MART.LAGERORT > ") + format.QuoteSqlString(QString())
+              << QStringLiteral("group by MART.LAGERORT)");
+    }
+    return lines;
+}
+
+// The evaluation of one article: what its row shows.
+struct DifferenceRow
+{
+    bool show = false;
+    double rentalBook = 0;
+    double rentalCurrent = 0;
+    double rentalCounted = 0;
+    double rentalDifference = 0;
+    double saleBook = 0;
+    double saleCounted = 0;
+    double saleDifference = 0;
+    QDateTime countDate;
+};
+
+// A count date is one past the platform's day 1 (31.12.1899).
+bool hasCountDate(const QDateTime &date)
+{
+    return date.isValid() && date.date() > QDate(1899, 12, 31);
+}
+
+bool blankNumber(const PieceRow &piece)
+{
+    for (QChar c : piece.inventarnr) {
+        if (c.unicode() > 0x20 && c.category() != QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+class DifferenceListBuilder
+{
+public:
+    DifferenceListBuilder(Database &db, ListWriter &writer, const ListContext &ctx,
+                          const DifferenceListOptions &options, ListData &data)
+        : m_db(db)
+        , m_writer(writer)
+        , m_ctx(ctx)
+        , m_o(options)
+        , m_data(data)
+        , m_regional(db.regional())
+    {
+    }
+
+    void writeBeginning()
+    {
+        listframe::writeBeginning(m_writer, kDifferenceListTitle, m_o.rangeText(),
+                                  standText(m_ctx.standMoment(), m_regional), m_o.sortText(),
+                                  {{QStringLiteral("Art.Obergruppe:"), m_o.mainGroup, QStringLiteral("30%"), QStringLiteral("70%")},
+                                   {QStringLiteral("Lagerort:"), m_o.storageLocation, {}, {}},
+                                   {QStringLiteral("Filiale:"), m_ctx.branch, {}, {}}});
+    }
+
+    void WriteDifferenceArticles(Query &articles)
+    {
+        WriteDifferenceHeader();
+        const RowReader reader(articles);
+        for (; !articles.eof(); articles.next()) {
+            if (m_ctx.progress)
+                m_ctx.progress();
+            WriteDifferenceRow(reader.article());
+        }
+        listframe::endSection(m_writer);
+    }
+
+    void WriteBookingsWithoutArticle()
+    {
+        m_writer.WriteLine(QStringLiteral("<tr>"));
+        listframe::dataCell(m_writer, QStringLiteral("<br><b>Inventur-Erfassung ohne Artikel</b><br>"), kLeft,
+                            QStringLiteral("fett"));
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+        WriteDifferenceHeader();
+        m_data.forEachCurrentBooking([this](const CurrentBooking &booking) {
+            if (!booking.hasPiece)
+                writeBookingWithoutArticle(booking);
+        });
+        listframe::endSection(m_writer);
+    }
+
+private:
+    void header(const QString &caption, const QString &width, const QString &cssClass = QStringLiteral("klein"))
+    {
+        listframe::headerCell(m_writer, caption, width, cssClass);
+    }
+    void cell(const QString &value, const QString &alignment, const QString &cssClass = kNormal)
+    {
+        listframe::dataCell(m_writer, value, alignment, cssClass);
+    }
+    QString quantity(double value) const { return m_regional.formatQuantity(value); }
+    QString differenceClass(double difference) const { return difference != 0 ? kMissing : kCounted; }
+    int articleColumns() const { return m_o.rentalColumns() ? 13 : 9; }
+
+    void WriteDifferenceHeader()
+    {
+        listframe::beginSection(m_writer);
+        const QString five = QStringLiteral("5%");
+        header(QStringLiteral("Lagerort"), QStringLiteral("4%"));
+        header(QStringLiteral("ArtNr."), QStringLiteral("6%"));
+        header(QStringLiteral("Typ"), QStringLiteral("17%"));
+        header(QStringLiteral("Bez."), QStringLiteral("30%"));
+        header(QStringLiteral("Hersteller"), five);
+        header(QStringLiteral("Zähl-Datum"), five);
+        if (m_o.rentalColumns()) {
+            header(QStringLiteral("M.Best. Ges."), five);
+            header(QStringLiteral("M.Best. aktuell"), five);
+            header(QStringLiteral("M.Gezählt"), five, kCounted);
+            header(QStringLiteral("M.Best. Diff."), five, kMissing);
+        }
+        header(QStringLiteral("V.Best."), five);
+        header(QStringLiteral("V.Gezählt"), five, kCounted);
+        header(QStringLiteral("V.Best. Diff."), five, kMissing);
+        if (!m_o.noPieces) {
+            for (const char *caption : {"Lfd.Nr.", "Inv.Nr.", "Ser.Nr.", "Status", "Lagerort", "Standort", "Filiale"})
+                header(QString::fromLatin1(caption), five);
+            header(QStringLiteral("Datum von/bis"), QStringLiteral("10%"));
+        }
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+        m_writer.WriteLine(QStringLiteral("</thead>"));
+    }
+
+    DifferenceRow evaluate(const ArticleRow &article)
+    {
+        const StockValues stock = m_ctx.branch.isEmpty() ? article.stock : m_data.branchStock(article);
+        DifferenceRow row;
+        row.rentalBook = stock.rentalTotal();
+        row.rentalCurrent = stock.current;
+        row.saleBook = stock.sale;
+        if (article.serialised) {
+            // Numbers of bookings and pieces, whatever their dates.
+            const SerialCounts c = m_data.serialCounts(article);
+            row.countDate = c.countDate;
+            if (c.bookings != c.expected) {
+                row.show = true;
+                row.rentalCounted = c.rentalCounted;
+                row.rentalDifference = c.rentalCounted - c.rentalExpected;
+                row.saleCounted = c.saleCounted;
+                row.saleDifference = c.saleCounted - c.saleExpected;
+            }
+        } else {
+            evaluateQuantities(article, stock, row);
+        }
+        // "Nur fehlende Erfassungen": only articles without a count date.
+        if (row.show && m_o.onlyMissingCaptures && hasCountDate(row.countDate))
+            row.show = false;
+        return row;
+    }
+
+    void evaluateQuantities(const ArticleRow &article, const StockValues &stock, DifferenceRow &row)
+    {
+        const std::optional<PieceRow> first = m_data.firstPiece(article);
+        const QString batch = m_data.batchProbe(article);
+        // Without a piece number the article has no booking: an empty number
+        // would find the bookings of any article made without one.
+        std::optional<PeriodBooking> booking;
+        if (first && !blankNumber(*first))
+            booking = m_data.periodBooking(article, *first, batch);
+        const double rental = booking ? booking->rental : 0;
+        const double sale = booking ? booking->sale : 0;
+        row.countDate = booking ? booking->date : QDateTime();
+        const double rentalReference =
+            batch.isEmpty() && m_o.currentRentalStock ? stock.current + stock.notAvailable : stock.rentalTotal();
+        if (rental != rentalReference) {
+            row.show = true;
+            row.rentalCounted = rental;
+            row.rentalDifference = rental - rentalReference;
+        }
+        if (sale != stock.sale) {
+            row.show = true;
+            row.saleCounted = sale;
+            if (batch.isEmpty()) {
+                row.saleDifference = sale - stock.sale;
+            } else {
+                // Batch articles compare the sale side with the stock of the batch.
+                row.saleBook = m_data.batchStock(article, booking);
+                row.saleDifference = sale - row.saleBook;
+            }
+        }
+    }
+
+    void WriteDifferenceRow(const ArticleRow &article)
+    {
+        const DifferenceRow row = evaluate(article);
+        if (!row.show)
+            return;
+        m_writer.WriteLine(QStringLiteral("<tr>"));
+        cell(article.lagerort, kLeft);
+        cell(article.artnr, kLeft);
+        cell(article.typ + kNbsp, kLeft);
+        cell(article.bezeichnung + kNbsp, kLeft);
+        cell(article.hersteller + kNbsp, kLeft);
+        cell(listDateTime(row.countDate, m_regional) + kNbsp, kLeft);
+        if (m_o.rentalColumns()) {
+            cell(quantity(row.rentalBook), kRight);
+            cell(quantity(row.rentalCurrent), kRight);
+            cell(quantity(row.rentalCounted), kRight, kCounted);
+            cell(quantity(row.rentalDifference), kRight, differenceClass(row.rentalDifference));
+        }
+        cell(quantity(row.saleBook), kRight);
+        cell(quantity(row.saleCounted), kRight, kCounted);
+        cell(quantity(row.saleDifference), kRight, differenceClass(row.saleDifference));
+        if (m_o.noPieces)
+            return; // the line stays open; the next "<tr>" starts the next one
+        writePieces(article);
+    }
+
+    void writePieces(const ArticleRow &article)
+    {
+        bool firstListed = true;
+        for (const PieceRow &piece : m_data.expectedPieces(article)) {
+            const bool counted = m_data.pieceCounted(piece);
+            if (counted && m_o.leaveOutCountedPieces)
+                continue;
+            if (!firstListed) {
+                m_writer.WriteLine(QStringLiteral("<tr>"));
+                for (int column = 1; column <= articleColumns(); ++column)
+                    cell(kNbsp, column >= 9 && column <= 11 ? kRight : kLeft);
+            }
+            firstListed = false;
+            cell(piece.lfdnr, kRight);
+            cell(piece.inventarnr, kLeft);
+            cell(piece.identnr + kNbsp, kLeft);
+            if (counted)
+                cell(piece.status + QStringLiteral(":gez"), kLeft);
+            else
+                cell(piece.status, kLeft, kMissing);
+            cell((article.serialised ? piece.lagerort : article.lagerort) + kNbsp, kLeft);
+            cell(piece.aktstandort + kNbsp, kLeft);
+            cell(piece.filiale + kNbsp, kLeft);
+            cell(listDateTime(piece.datvon, m_regional) + QLatin1Char('-') + listDateTime(piece.datbis, m_regional),
+                 kLeft);
+            m_writer.WriteLine(QStringLiteral("</tr>"));
+        }
+    }
+
+    void writeBookingWithoutArticle(const CurrentBooking &booking)
+    {
+        m_writer.WriteLine(QStringLiteral("<tr>"));
+        cell(QString(), kLeft);
+        cell(booking.artnr + kNbsp, kLeft);
+        cell(booking.typ + kNbsp, kLeft);
+        cell(booking.bezeichnung + kNbsp, kLeft);
+        cell(booking.hersteller + kNbsp, kLeft);
+        cell(QString(), kLeft);
+        if (m_o.rentalColumns()) {
+            cell(quantity(0), kRight);
+            cell(quantity(0), kRight);
+            cell(quantity(booking.rental), kRight, kCounted);
+            cell(quantity(booking.rental), kRight, kMissing);
+        }
+        cell(quantity(0), kRight);
+        cell(quantity(booking.sale), kRight, kCounted);
+        cell(quantity(booking.sale), kRight, kMissing);
+        if (!m_o.noPieces) {
+            cell(kNbsp, kRight);
+            cell(booking.inventarnr + kNbsp, kRight);
+            cell(booking.identnr + kNbsp, kRight);
+            cell(QStringLiteral("Art.fehlt"), kRight);
+            for (int i = 0; i < 4; ++i)
+                cell(kNbsp, kRight);
+        }
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+    }
+
+    Database &m_db;
+    ListWriter &m_writer;
+    const ListContext &m_ctx;
+    const DifferenceListOptions &m_o;
+    ListData &m_data;
+    const RegionalSettings &m_regional;
+};
+
+} // namespace
+
+QStringList differenceListArticleQuery(const SqlFormat &format, const ListContext &ctx,
+                                       const DifferenceListOptions &options)
+{
+    QStringList lines{QStringLiteral("select MART.ARTNR, MART.LAGERARTIKEL,"),
+                      QStringLiteral("MART.TYP, MART.BEZEICHNUNG, MART.HERSTELLER, MART.LAGERORT,"),
+                      QStringLiteral("MART.BESTANDSOLL, MART.BESTANDNICHTDISP, MART.BESTANDAKT, MART.BESTANDAKTVERK, MART.EINZELARTIKEL"),
+                      QStringLiteral("from ~MART MART")};
+    lines += articleConditions(format, ctx, options);
+    if (!options.sortText().isEmpty())
+        lines << QStringLiteral("ORDER BY ") + options.sortText();
+    return lines;
+}
+
+QString WriteDifferenceList(Database &db, Prompter &prompter, const ListContext &ctx,
+                            const DifferenceListOptions &options, ListDataMode mode)
+{
+    const QString path = QDir(ctx.listFolder).filePath(kDifferenceListFileName);
+    ListWriter writer(prompter, ctx.reportFolder);
+    if (!writer.WriteListHead(path))
+        return QString();
+    QStringList selection{QStringLiteral("select MART.ARTNR, MART.EINZELARTIKEL from ~MART MART")};
+    selection += articleConditions(db.format(), ctx, options);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, true);
+    DifferenceListBuilder builder(db, writer, ctx, options, *data);
+    builder.writeBeginning();
+    if (options.articleSection) {
+        Query articles(db, QStringLiteral("qryMArtDiffListe"));
+        ResetQuery(articles);
+        for (const QString &line : differenceListArticleQuery(db.format(), ctx, options))
+            articles.add(line);
+        OpenQuery(articles);
+        builder.WriteDifferenceArticles(articles);
+    }
+    if (options.bookingsWithoutArticle)
+        builder.WriteBookingsWithoutArticle();
+    listframe::writeEnd(writer);
+    writer.CloseListFile();
+    return path;
+}
+
+} // namespace vk

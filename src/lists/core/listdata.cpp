@@ -1,0 +1,779 @@
+#include "listdata.h"
+
+#include "db/database.h"
+#include "db/queryops.h"
+#include "db/sqlformat.h"
+
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+namespace vk {
+
+namespace {
+
+const QString kExpectedCondition = QStringLiteral(" and (KENNZMIETEVERKAUF=2 or (KENNZMIETEVERKAUF=1 and STATUSNR <> 1) )");
+
+bool blankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+}
+
+std::optional<int> optionalInt(const Field &field)
+{
+    return field.isNull() ? std::nullopt : std::optional<int>(field.asInteger());
+}
+
+void progress(const ListContext &ctx)
+{
+    if (ctx.progress)
+        ctx.progress();
+}
+
+} // namespace
+
+// --- rows
+
+bool PieceRow::expected() const
+{
+    return rentalPiece() || salePieceInStock();
+}
+
+RowReader::RowReader(const Query &query)
+    : m_query(query)
+{
+    for (int i = 0; i < query.fieldCount(); ++i)
+        m_columns.insert(query.fieldName(i).toUpper(), i);
+}
+
+int RowReader::column(const char *name) const
+{
+    return m_columns.value(QString::fromLatin1(name), -1);
+}
+
+Field RowReader::field(int column) const
+{
+    if (column < 0)
+        return Field(QVariant(), m_query.database().regional());
+    return m_query.field(column);
+}
+
+ArticleRow RowReader::article() const
+{
+    if (!m_article) {
+        m_article = ArticleColumns{column("ARTNR"), column("TYP"), column("BEZEICHNUNG"), column("HERSTELLER"),
+                                   column("LAGERORT"), column("OBERGRUPPE"), column("GRUPPE"), column("BESTANDSOLL"),
+                                   column("BESTANDNICHTDISP"), column("BESTANDAKT"), column("BESTANDAKTVERK"),
+                                   column("LEKPREIS"), column("EINZELARTIKEL")};
+    }
+    const ArticleColumns &c = *m_article;
+    ArticleRow a;
+    const Field artnr = field(c.artnr);
+    a.artnr = artnr.asString();
+    a.artnrNull = artnr.isNull();
+    a.typ = field(c.typ).asString();
+    a.bezeichnung = field(c.bezeichnung).asString();
+    a.hersteller = field(c.hersteller).asString();
+    a.lagerort = field(c.lagerort).asString();
+    a.obergruppe = field(c.obergruppe).asString();
+    a.gruppe = field(c.gruppe).asString();
+    a.stock.available = field(c.available).asFloat();
+    a.stock.notAvailable = field(c.notAvailable).asFloat();
+    a.stock.current = field(c.current).asFloat();
+    a.stock.sale = field(c.sale).asFloat();
+    a.lastPrice = field(c.lastPrice).asFloat();
+    a.serialised = field(c.serialised).asInteger() == 1;
+    return a;
+}
+
+PieceRow RowReader::piece() const
+{
+    if (!m_piece) {
+        m_piece = PieceColumns{column("LFDNR"), column("INVENTARNR"), column("IDENTNR"), column("STATUS"),
+                               column("STATUSNR"), column("KENNZMIETEVERKAUF"), column("LAGERORT"),
+                               column("AKTSTANDORT"), column("FILIALE"), column("DATVON"), column("DATBIS")};
+    }
+    const PieceColumns &c = *m_piece;
+    PieceRow p;
+    const Field lfdnr = field(c.lfdnr);
+    p.lfdnr = lfdnr.asString();
+    if (!lfdnr.isNull())
+        p.lfdnrValue = lfdnr.asInteger();
+    const Field inventarnr = field(c.inventarnr);
+    p.inventarnr = inventarnr.asString();
+    p.inventarnrNull = inventarnr.isNull();
+    p.identnr = field(c.identnr).asString();
+    p.status = field(c.status).asString();
+    p.statusnr = optionalInt(field(c.statusnr));
+    p.rentalOrSale = optionalInt(field(c.rentalOrSale));
+    p.lagerort = field(c.lagerort).asString();
+    p.aktstandort = field(c.aktstandort).asString();
+    p.filiale = field(c.filiale).asString();
+    p.datvon = field(c.datvon).asDateTime();
+    p.datbis = field(c.datbis).asDateTime();
+    return p;
+}
+
+// --- one article at a time
+
+PerArticleListData::PerArticleListData(Database &db, const ListContext &ctx)
+    : m_db(db)
+    , m_format(db.format())
+    , m_ctx(ctx)
+    , m_pieces(db, QStringLiteral("qryMArtEinz"))
+    , m_check(db, QStringLiteral("qryInventurCheck"))
+    , m_count(db, QStringLiteral("qryAnzahl"))
+{
+}
+
+QString PerArticleListData::literal(const QString &text, bool isNull) const
+{
+    // As a column value's literal: null gives the empty text.
+    return isNull ? QStringLiteral("''") : m_format.QuoteSqlString(text);
+}
+
+QString PerArticleListData::articleLiteral(const ArticleRow &article) const
+{
+    return literal(article.artnr, article.artnrNull);
+}
+
+QString PerArticleListData::branchCondition() const
+{
+    return m_ctx.branch.isEmpty() ? QString() : QStringLiteral(" and FILIALE=") + literal(m_ctx.branch);
+}
+
+int PerArticleListData::count(const QString &sql)
+{
+    return count(QStringList{sql});
+}
+
+int PerArticleListData::count(const QStringList &lines)
+{
+    OpenSql(m_count, lines);
+    return m_count.field(QStringLiteral("ANZAHL")).asInteger();
+}
+
+QList<PieceRow> PerArticleListData::readPieces(const QStringList &lines)
+{
+    OpenSql(m_pieces, lines);
+    QList<PieceRow> pieces;
+    const RowReader reader(m_pieces);
+    for (; !m_pieces.eof(); m_pieces.next())
+        pieces.append(reader.piece());
+    m_pieces.close();
+    return pieces;
+}
+
+QList<PieceRow> PerArticleListData::pieces(const ArticleRow &article)
+{
+    return readPieces({QStringLiteral("select * from ~MARTEINZ where ARTNR = ") + articleLiteral(article)
+                           + branchCondition(),
+                       QStringLiteral("order BY INVENTARNR, LFDNR")});
+}
+
+StockValues PerArticleListData::branchStock(const ArticleRow &article)
+{
+    OpenSql(m_check, {QStringLiteral("select * FROM ~MARTFILBESTAND"), QStringLiteral("WHERE ARTNR=") + articleLiteral(article),
+                      QStringLiteral("AND FILIALE=") + literal(m_ctx.branch), QStringLiteral("ORDER BY ID")});
+    StockValues stock;
+    if (!m_check.isEmpty()) {
+        stock.available = m_check.field(QStringLiteral("BESTANDSOLL")).asFloat();
+        stock.notAvailable = m_check.field(QStringLiteral("BESTANDNICHTDISP")).asFloat();
+        stock.current = m_check.field(QStringLiteral("BESTANDAKT")).asFloat();
+        stock.sale = m_check.field(QStringLiteral("BESTANDAKTVERK")).asFloat();
+    }
+    m_check.close();
+    return stock;
+}
+
+QList<PieceRow> PerArticleListData::expectedPieces(const ArticleRow &article)
+{
+    return readPieces({QStringLiteral("select * from ~MARTEINZ where ARTNR = ") + articleLiteral(article)
+                           + branchCondition() + kExpectedCondition,
+                       QStringLiteral("order BY INVENTARNR, LFDNR")});
+}
+
+SerialCounts PerArticleListData::serialCounts(const ArticleRow &article)
+{
+    const QString artnr = articleLiteral(article);
+    const QString branch = branchCondition();
+    SerialCounts c;
+    c.bookings = count(QStringLiteral("select count(*) AS ANZAHL from ~INVENTUR where ARTNR = ") + artnr
+                       + QStringLiteral(" and BUCHART in(1,2)") + branch);
+    c.expected = count({QStringLiteral("select count(*) AS ANZAHL from ~MARTEINZ where ARTNR = ") + artnr + branch,
+                        kExpectedCondition});
+    c.rentalCounted = count(QStringLiteral("select count(*) AS ANZAHL from ~INVENTUR where ARTNR = ") + artnr
+                            + QStringLiteral(" and BUCHART in (1,2) and MENGE_MIETE > 0") + branch);
+    c.rentalExpected = count(QStringLiteral("select count(*) AS ANZAHL from ~MARTEINZ where ARTNR = ") + artnr
+                             + QStringLiteral(" and KENNZMIETEVERKAUF=2") + branch);
+    c.saleCounted = count(QStringLiteral("select count(*) AS ANZAHL from ~INVENTUR where ARTNR = ") + artnr
+                          + QStringLiteral(" and BUCHART in(1,2) and MENGE_VERKAUF > 0") + branch);
+    c.saleExpected = count(QStringLiteral("select count(*) AS ANZAHL from ~MARTEINZ where ARTNR = ") + artnr
+                           + QStringLiteral(" and KENNZMIETEVERKAUF=1 and STATUSNR <> 1 ") + branch);
+    // The count date of a serialised article: its latest counting booking
+    // in the period.
+    OpenSql(m_check, {QStringLiteral("select max(BUCHDATUM) AS BUCHDATUM from ~INVENTUR where ARTNR = ") + artnr
+                          + QStringLiteral(" and BUCHART in (1,2) and BUCHDATUM >=")
+                          + m_format.SqlDate(m_ctx.period.from) + QStringLiteral(" and BUCHDATUM <=")
+                          + m_format.SqlDate(m_ctx.period.to) + branch});
+    c.countDate = m_check.field(QStringLiteral("BUCHDATUM")).asDateTime();
+    m_check.close();
+    return c;
+}
+
+std::optional<PieceRow> PerArticleListData::firstPiece(const ArticleRow &article)
+{
+    QStringList lines{QStringLiteral("select * from ~MARTEINZ where ARTNR=") + articleLiteral(article)};
+    if (!m_ctx.branch.isEmpty())
+        lines << QStringLiteral("and FILIALE=") + literal(m_ctx.branch);
+    lines << QStringLiteral("ORDER BY LFDNR");
+    OpenSql(m_pieces, lines);
+    std::optional<PieceRow> first;
+    if (!m_pieces.isEmpty())
+        first = RowReader(m_pieces).piece();
+    m_pieces.close();
+    return first;
+}
+
+QString PerArticleListData::batchProbe(const ArticleRow &article)
+{
+    OpenSql(m_check, {QStringLiteral("select CHARGENNR from ~INVENTUR INVENTUR where ARTNR=") + articleLiteral(article),
+                      QStringLiteral("AND (INVENTUR.BUCHART in (1,2) or INVENTUR.BUCHART is null)"),
+                      QStringLiteral("AND (INVENTUR.BUCHDATUM >=") + m_format.SqlDate(m_ctx.period.from)
+                          + QStringLiteral(" or INVENTUR.BUCHDATUM is null)"),
+                      QStringLiteral("AND (INVENTUR.BUCHDATUM <=") + m_format.SqlDate(m_ctx.period.to)
+                          + QStringLiteral(" or INVENTUR.BUCHDATUM is null)"),
+                      QStringLiteral("ORDER BY INVENTUR.PROTNR")});
+    const QString batch = m_check.field(QStringLiteral("CHARGENNR")).asString();
+    m_check.close();
+    return batch;
+}
+
+std::optional<PeriodBooking> PerArticleListData::periodBooking(const ArticleRow &, const PieceRow &piece,
+                                                               const QString &batch)
+{
+    const QString period = QStringLiteral(" AND BUCHDATUM >=") + m_format.SqlDate(m_ctx.period.from)
+                           + QStringLiteral(" AND BUCHDATUM <=") + m_format.SqlDate(m_ctx.period.to)
+                           + QStringLiteral(" and BUCHART in (1,2)") + branchCondition()
+                           + QStringLiteral(" ORDER BY PROTNR");
+    const QString number = literal(piece.inventarnr, piece.inventarnrNull);
+    if (batch.isEmpty())
+        OpenSql(m_check, {QStringLiteral("select * from ~INVENTUR INVENTUR where INVENTARNR=") + number + period});
+    else
+        OpenSql(m_check, {QStringLiteral("select * from ~INVENTUR where INVENTARNR=") + number
+                          + QStringLiteral(" and CHARGENNR = ") + literal(batch) + period});
+    std::optional<PeriodBooking> booking;
+    if (!m_check.isEmpty()) {
+        booking.emplace();
+        booking->rental = m_check.field(QStringLiteral("MENGE_MIETE")).asFloat();
+        booking->sale = m_check.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+        booking->date = m_check.field(QStringLiteral("BUCHDATUM")).asDateTime();
+        const Field batchField = m_check.field(QStringLiteral("CHARGENNR"));
+        booking->batch = batchField.asString();
+        booking->batchNull = batchField.isNull();
+    }
+    m_check.close();
+    return booking;
+}
+
+double PerArticleListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)
+{
+    if (booking && booking->batchStock)
+        return *booking->batchStock;
+    OpenSql(m_check, {QStringLiteral("select AKTBESTAND from ~MARTCHARGEN"),
+                      QStringLiteral(" where ARTNR=") + articleLiteral(article),
+                      QStringLiteral(" and CHARGENNR=") + (booking ? literal(booking->batch, booking->batchNull)
+                                                                   : QStringLiteral("''")),
+                      QStringLiteral(" order by ID")});
+    const double stock = m_check.field(QStringLiteral("AKTBESTAND")).asFloat();
+    m_check.close();
+    return stock;
+}
+
+bool PerArticleListData::pieceCounted(const PieceRow &piece)
+{
+    if (piece.counted)
+        return *piece.counted;
+    return count(QStringLiteral("select count(*) AS ANZAHL from ~INVENTUR where INVENTARNR=")
+                 + literal(piece.inventarnr, piece.inventarnrNull) + QStringLiteral(" and BUCHART=1")
+                 + branchCondition())
+           > 0;
+}
+
+bool PerArticleListData::pieceWithNumber(const QString &number, bool isNull)
+{
+    QStringList lines{QStringLiteral("select * from ~MARTEINZ where INVENTARNR=") + literal(number, isNull)};
+    if (!m_ctx.branch.isEmpty())
+        lines << branchCondition();
+    OpenSql(m_pieces, lines);
+    const bool found = !m_pieces.isEmpty();
+    m_pieces.close();
+    return found;
+}
+
+namespace {
+
+CurrentBooking readCurrentBooking(const RowReader &r)
+{
+    CurrentBooking b;
+    b.artnr = r.field(r.column("ARTNR")).asString();
+    b.typ = r.field(r.column("TYP")).asString();
+    b.bezeichnung = r.field(r.column("BEZEICHNUNG")).asString();
+    b.hersteller = r.field(r.column("HERSTELLER")).asString();
+    b.inventarnr = r.field(r.column("INVENTARNR")).asString();
+    b.identnr = r.field(r.column("IDENTNR")).asString();
+    b.rental = r.field(r.column("MENGE_MIETE")).asFloat();
+    b.sale = r.field(r.column("MENGE_VERKAUF")).asFloat();
+    return b;
+}
+
+} // namespace
+
+void PerArticleListData::forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit)
+{
+    Query bookings(m_db, QStringLiteral("qryInventurCheck"));
+    QStringList lines{QStringLiteral("select * from ~INVENTUR where BUCHART=1")};
+    if (!m_ctx.branch.isEmpty())
+        lines << branchCondition();
+    lines << QStringLiteral("ORDER BY INVENTARNR, PROTNR");
+    OpenSql(bookings, lines);
+    const RowReader reader(bookings);
+    const int number = reader.column("INVENTARNR");
+    for (; !bookings.eof(); bookings.next()) {
+        progress(m_ctx);
+        CurrentBooking booking = readCurrentBooking(reader);
+        booking.hasPiece = pieceWithNumber(booking.inventarnr, reader.field(number).isNull());
+        visit(booking);
+    }
+}
+
+// --- all articles at once
+
+struct PrefetchedListData::Bookings
+{
+    struct Entry
+    {
+        QString inventarnr;   // of the piece the booking was joined to
+        bool probeBatch;      // the booking carries the article's probed batch number
+        PeriodBooking booking;
+    };
+    QHash<QString, QList<Entry>> byArticle;
+};
+
+PrefetchedListData::PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
+                                       bool testCounted)
+    : m_db(db)
+    , m_ctx(ctx)
+    , m_selection(articleSelection)
+    , m_perArticle(db, ctx)
+    , m_testCounted(testCounted)
+    , m_query(db, QStringLiteral("qryListe"))
+{
+    m_query.setUnidirectional(true);
+}
+
+PrefetchedListData::~PrefetchedListData() = default;
+
+bool PrefetchedListData::keyKept(const QString &text, bool isNull) const
+{
+    // Only a key that reaches a statement unchanged may be matched by a join
+    // instead of its literal.
+    if (isNull || text.contains(QLatin1Char('\'')))
+        return false;
+    return text.isEmpty() || (!blankOrControl(text.front()) && !blankOrControl(text.back()));
+}
+
+QStringList PrefetchedListData::joinSelection(const QString &column) const
+{
+    QStringList lines{QStringLiteral("join (")};
+    lines += m_selection;
+    lines << QStringLiteral(") ART on ART.ARTNR = ") + column;
+    return lines;
+}
+
+QString PrefetchedListData::branchLiteral() const
+{
+    return m_db.format().QuoteSqlString(m_ctx.branch);
+}
+
+QString PrefetchedListData::periodStart() const
+{
+    return m_db.format().SqlDate(m_ctx.period.from);
+}
+
+QString PrefetchedListData::periodEnd() const
+{
+    return m_db.format().SqlDate(m_ctx.period.to);
+}
+
+void PrefetchedListData::loadPieces()
+{
+    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.LFDNR, MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR,"),
+                      QStringLiteral(" MARTEINZ.STATUS, MARTEINZ.STATUSNR, MARTEINZ.KENNZMIETEVERKAUF, MARTEINZ.LAGERORT,"),
+                      QStringLiteral(" MARTEINZ.AKTSTANDORT, MARTEINZ.FILIALE, MARTEINZ.DATVON, MARTEINZ.DATBIS")};
+    lines << QStringLiteral("from ~MARTEINZ MARTEINZ");
+    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
+    if (!m_ctx.branch.isEmpty())
+        lines << QStringLiteral("where MARTEINZ.FILIALE=") + branchLiteral();
+    lines << QStringLiteral("order by ART.ARTNR, MARTEINZ.INVENTARNR, MARTEINZ.LFDNR");
+    OpenSql(m_query, lines);
+    m_pieces.emplace();
+    {
+        const RowReader reader(m_query);
+        const int key = reader.column("VK_ARTNR");
+        for (; !m_query.eof(); m_query.next())
+            (*m_pieces)[reader.field(key).asString()].append(reader.piece());
+        m_query.close();
+    }
+    if (!m_testCounted)
+        return;
+    // The numbers of pieces that a current booking has, matched by the
+    // database as a lookup of the number would match them.
+    QStringList counted{QStringLiteral("select MARTEINZ.INVENTARNR from ~MARTEINZ MARTEINZ"),
+                        QStringLiteral("join ~INVENTUR GEZAEHLT on GEZAEHLT.INVENTARNR = MARTEINZ.INVENTARNR"),
+                        QStringLiteral("where GEZAEHLT.BUCHART=1")};
+    if (!m_ctx.branch.isEmpty())
+        counted << QStringLiteral("and GEZAEHLT.FILIALE=") + branchLiteral();
+    OpenSql(m_query, counted);
+    QSet<QString> countedNumbers;
+    for (; !m_query.eof(); m_query.next())
+        countedNumbers.insert(m_query.field(0).asString());
+    m_query.close();
+    for (QList<PieceRow> &pieces : *m_pieces) {
+        for (PieceRow &piece : pieces) {
+            if (keyKept(piece.inventarnr, piece.inventarnrNull))
+                piece.counted = countedNumbers.contains(piece.inventarnr);
+        }
+    }
+}
+
+const QList<PieceRow> &PrefetchedListData::cachedPieces(const ArticleRow &article)
+{
+    if (!m_pieces)
+        loadPieces();
+    static const QList<PieceRow> none;
+    const auto it = m_pieces->constFind(article.artnr);
+    return it == m_pieces->constEnd() ? none : *it;
+}
+
+QList<PieceRow> PrefetchedListData::pieces(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.pieces(article);
+    return cachedPieces(article);
+}
+
+void PrefetchedListData::loadStock()
+{
+    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTFILBESTAND.BESTANDSOLL, MARTFILBESTAND.BESTANDNICHTDISP,"),
+                      QStringLiteral(" MARTFILBESTAND.BESTANDAKT, MARTFILBESTAND.BESTANDAKTVERK"),
+                      QStringLiteral("from ~MARTFILBESTAND MARTFILBESTAND")};
+    lines += joinSelection(QStringLiteral("MARTFILBESTAND.ARTNR"));
+    lines << QStringLiteral("where MARTFILBESTAND.FILIALE=") + branchLiteral()
+          << QStringLiteral("order by MARTFILBESTAND.ID");
+    OpenSql(m_query, lines);
+    m_stock.emplace();
+    const RowReader reader(m_query);
+    const int key = reader.column("VK_ARTNR");
+    for (; !m_query.eof(); m_query.next()) {
+        const QString artnr = reader.field(key).asString();
+        if (m_stock->contains(artnr))
+            continue; // the first row counts
+        const ArticleRow row = reader.article();
+        m_stock->insert(artnr, row.stock);
+    }
+    m_query.close();
+}
+
+StockValues PrefetchedListData::branchStock(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.branchStock(article);
+    if (!m_stock)
+        loadStock();
+    return m_stock->value(article.artnr);
+}
+
+QList<PieceRow> PrefetchedListData::expectedPieces(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.expectedPieces(article);
+    QList<PieceRow> expected;
+    for (const PieceRow &piece : cachedPieces(article)) {
+        if (piece.expected())
+            expected.append(piece);
+    }
+    return expected;
+}
+
+void PrefetchedListData::loadSerialCounts()
+{
+    QStringList lines{
+        QStringLiteral("select ART.ARTNR AS VK_ARTNR, count(*) AS VK_BUCHUNGEN,"),
+        QStringLiteral(" sum(case when INVENTUR.MENGE_MIETE > 0 then 1 else 0 end) AS VK_MIETE,"),
+        QStringLiteral(" sum(case when INVENTUR.MENGE_VERKAUF > 0 then 1 else 0 end) AS VK_VERKAUF,"),
+        QStringLiteral(" max(case when INVENTUR.BUCHDATUM >=") + periodStart() + QStringLiteral(" and INVENTUR.BUCHDATUM <=")
+            + periodEnd() + QStringLiteral(" then INVENTUR.BUCHDATUM end) AS VK_ZAEHLDATUM"),
+        QStringLiteral("from ~INVENTUR INVENTUR")};
+    lines += joinSelection(QStringLiteral("INVENTUR.ARTNR"));
+    lines << QStringLiteral("where INVENTUR.BUCHART in (1,2) and ART.EINZELARTIKEL = 1");
+    if (!m_ctx.branch.isEmpty())
+        lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral();
+    lines << QStringLiteral("group by ART.ARTNR");
+    OpenSql(m_query, lines);
+    m_serial.emplace();
+    const RowReader reader(m_query);
+    const int key = reader.column("VK_ARTNR");
+    const int bookings = reader.column("VK_BUCHUNGEN");
+    const int rental = reader.column("VK_MIETE");
+    const int sale = reader.column("VK_VERKAUF");
+    const int date = reader.column("VK_ZAEHLDATUM");
+    for (; !m_query.eof(); m_query.next()) {
+        SerialRow row;
+        row.bookings = reader.field(bookings).asInteger();
+        row.rentalCounted = reader.field(rental).asInteger();
+        row.saleCounted = reader.field(sale).asInteger();
+        row.countDate = reader.field(date).asDateTime();
+        m_serial->insert(reader.field(key).asString(), row);
+    }
+    m_query.close();
+}
+
+SerialCounts PrefetchedListData::serialCounts(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.serialCounts(article);
+    if (!m_serial)
+        loadSerialCounts();
+    const SerialRow row = m_serial->value(article.artnr);
+    SerialCounts c;
+    c.bookings = row.bookings;
+    c.rentalCounted = row.rentalCounted;
+    c.saleCounted = row.saleCounted;
+    c.countDate = row.countDate;
+    for (const PieceRow &piece : cachedPieces(article)) {
+        c.expected += piece.expected() ? 1 : 0;
+        c.rentalExpected += piece.rentalPiece() ? 1 : 0;
+        c.saleExpected += piece.salePieceInStock() ? 1 : 0;
+    }
+    return c;
+}
+
+std::optional<PieceRow> PrefetchedListData::firstPiece(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.firstPiece(article);
+    const QList<PieceRow> &pieces = cachedPieces(article);
+    // By running number; a missing one sorts first, as in the databases.
+    const auto first = std::min_element(pieces.cbegin(), pieces.cend(), [](const PieceRow &a, const PieceRow &b) {
+        return a.lfdnrValue.value_or(std::numeric_limits<qint64>::min())
+               < b.lfdnrValue.value_or(std::numeric_limits<qint64>::min());
+    });
+    if (first == pieces.cend())
+        return std::nullopt;
+    return *first;
+}
+
+namespace {
+
+// The conditions of the batch probe: bookings of kinds 1 and 2 (or none)
+// dated in the period (or undated), for the alias given.
+QStringList probeConditions(const QString &alias, const QString &start, const QString &end)
+{
+    return {QStringLiteral("AND (%1.BUCHART in (1,2) or %1.BUCHART is null)").arg(alias),
+            QStringLiteral("AND (%1.BUCHDATUM >=%2 or %1.BUCHDATUM is null)").arg(alias, start),
+            QStringLiteral("AND (%1.BUCHDATUM <=%2 or %1.BUCHDATUM is null)").arg(alias, end)};
+}
+
+const QString kNotSerialised = QStringLiteral("and (ART.EINZELARTIKEL <> 1 or ART.EINZELARTIKEL is null)");
+
+} // namespace
+
+void PrefetchedListData::loadBatchProbes()
+{
+    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, INVENTUR.CHARGENNR, INVENTUR.PROTNR"),
+                      QStringLiteral("from ~INVENTUR INVENTUR")};
+    lines += joinSelection(QStringLiteral("INVENTUR.ARTNR"));
+    lines << QStringLiteral("where 1=1");
+    lines += probeConditions(QStringLiteral("INVENTUR"), periodStart(), periodEnd());
+    lines << kNotSerialised << QStringLiteral("order by INVENTUR.PROTNR");
+    OpenSql(m_query, lines);
+    m_probes.emplace();
+    const RowReader reader(m_query);
+    const int key = reader.column("VK_ARTNR");
+    const int batch = reader.column("CHARGENNR");
+    const int protnr = reader.column("PROTNR");
+    for (; !m_query.eof(); m_query.next()) {
+        const QString artnr = reader.field(key).asString();
+        if (!m_probes->contains(artnr))
+            m_probes->insert(artnr, {reader.field(batch).asString(), reader.field(protnr).value().toLongLong()});
+    }
+    m_query.close();
+}
+
+QString PrefetchedListData::batchProbe(const ArticleRow &article)
+{
+    if (!articleKept(article))
+        return m_perArticle.batchProbe(article);
+    if (!m_probes)
+        loadBatchProbes();
+    return m_probes->value(article.artnr).batch;
+}
+
+void PrefetchedListData::loadPeriodBookings()
+{
+    if (!m_probes)
+        loadBatchProbes();
+    const QString start = periodStart();
+    const QString end = periodEnd();
+    // Each booking of a piece of a non-serialised article; joined with the
+    // bookings that carry its batch number and pass the batch probe (is the
+    // article's first one among them?) and with the rows of its batch.
+    // Plain joins: engines without hash joins would loop over grouped rows.
+    QStringList lines{
+        QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.INVENTARNR AS VK_INVENTARNR, INVENTUR.PROTNR,"),
+        QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR,"),
+        QStringLiteral(" PROBE.PROTNR AS VK_PROBE, CHARGE.ID AS VK_CHARGE, CHARGE.AKTBESTAND AS VK_CHARGENBESTAND"),
+        QStringLiteral("from ~INVENTUR INVENTUR"),
+        QStringLiteral("join ~MARTEINZ MARTEINZ on MARTEINZ.INVENTARNR = INVENTUR.INVENTARNR")};
+    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
+    // Each table right after a FROM: only there the owner of a "~" name is put in.
+    lines << QStringLiteral("left join (select PROTNR, ARTNR, CHARGENNR, BUCHART, BUCHDATUM from ~INVENTUR) PROBE")
+          << QStringLiteral(" on PROBE.ARTNR = ART.ARTNR and PROBE.CHARGENNR = INVENTUR.CHARGENNR");
+    lines += probeConditions(QStringLiteral("PROBE"), start, end);
+    lines << QStringLiteral("left join (select ID, ARTNR, CHARGENNR, AKTBESTAND from ~MARTCHARGEN) CHARGE")
+          << QStringLiteral(" on CHARGE.ARTNR = ART.ARTNR and CHARGE.CHARGENNR = INVENTUR.CHARGENNR")
+          << QStringLiteral("where INVENTUR.BUCHDATUM >=") + start + QStringLiteral(" AND INVENTUR.BUCHDATUM <=") + end
+                 + QStringLiteral(" and INVENTUR.BUCHART in (1,2)");
+    if (!m_ctx.branch.isEmpty()) {
+        lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
+              << QStringLiteral("and MARTEINZ.FILIALE=") + branchLiteral();
+    }
+    lines << kNotSerialised << QStringLiteral("order by INVENTUR.PROTNR, MARTEINZ.INVENTARNR");
+    OpenSql(m_query, lines);
+    m_bookings = std::make_unique<Bookings>();
+    const RowReader reader(m_query);
+    const int key = reader.column("VK_ARTNR");
+    const int number = reader.column("VK_INVENTARNR");
+    const int protnr = reader.column("PROTNR");
+    const int rental = reader.column("MENGE_MIETE");
+    const int sale = reader.column("MENGE_VERKAUF");
+    const int date = reader.column("BUCHDATUM");
+    const int batch = reader.column("CHARGENNR");
+    const int probe = reader.column("VK_PROBE");
+    const int batchId = reader.column("VK_CHARGE");
+    const int batchStock = reader.column("VK_CHARGENBESTAND");
+    qint64 lastBooking = -1;
+    QString lastNumber;
+    QString lastArticle;
+    qint64 lowestBatchId = 0;
+    for (; !m_query.eof(); m_query.next()) {
+        const QString artnr = reader.field(key).asString();
+        const QString inventarnr = reader.field(number).asString();
+        const qint64 booking = reader.field(protnr).value().toLongLong();
+        // One booking comes in as many rows as the joins find partners.
+        if (booking != lastBooking || artnr != lastArticle || inventarnr != lastNumber) {
+            Bookings::Entry entry;
+            entry.inventarnr = inventarnr;
+            entry.probeBatch = false;
+            PeriodBooking &b = entry.booking;
+            b.rental = reader.field(rental).asFloat();
+            b.sale = reader.field(sale).asFloat();
+            b.date = reader.field(date).asDateTime();
+            const Field batchField = reader.field(batch);
+            b.batch = batchField.asString();
+            b.batchNull = batchField.isNull();
+            if (keyKept(b.batch, b.batchNull))
+                b.batchStock = 0.0;
+            m_bookings->byArticle[artnr].append(entry);
+            lastBooking = booking;
+            lastArticle = artnr;
+            lastNumber = inventarnr;
+            lowestBatchId = 0;
+        }
+        Bookings::Entry &entry = m_bookings->byArticle[artnr].last();
+        const Field probeField = reader.field(probe);
+        if (!probeField.isNull() && probeField.value().toLongLong() == m_probes->value(artnr).protnr)
+            entry.probeBatch = true;
+        // The batch's oldest row gives its stock.
+        const Field idField = reader.field(batchId);
+        if (entry.booking.batchStock && !idField.isNull()
+            && (lowestBatchId == 0 || idField.value().toLongLong() < lowestBatchId)) {
+            lowestBatchId = idField.value().toLongLong();
+            entry.booking.batchStock = reader.field(batchStock).asFloat();
+        }
+    }
+    m_query.close();
+}
+
+std::optional<PeriodBooking> PrefetchedListData::periodBooking(const ArticleRow &article, const PieceRow &piece,
+                                                               const QString &batch)
+{
+    if (!articleKept(article) || !keyKept(piece.inventarnr, piece.inventarnrNull)
+        || (!batch.isEmpty() && !keyKept(batch, false)))
+        return m_perArticle.periodBooking(article, piece, batch);
+    if (!m_bookings)
+        loadPeriodBookings();
+    for (const Bookings::Entry &entry : m_bookings->byArticle.value(article.artnr)) {
+        if (entry.inventarnr == piece.inventarnr && (batch.isEmpty() || entry.probeBatch))
+            return entry.booking;
+    }
+    return std::nullopt;
+}
+
+double PrefetchedListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)
+{
+    return m_perArticle.batchStock(article, booking);
+}
+
+bool PrefetchedListData::pieceCounted(const PieceRow &piece)
+{
+    return m_perArticle.pieceCounted(piece);
+}
+
+void PrefetchedListData::forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit)
+{
+    // The current bookings whose number a piece of the branch has.
+    QStringList withPiece{QStringLiteral("select INVENTUR.PROTNR from ~INVENTUR INVENTUR"),
+                          QStringLiteral("join ~MARTEINZ STUECK on STUECK.INVENTARNR = INVENTUR.INVENTARNR"),
+                          QStringLiteral("where INVENTUR.BUCHART=1")};
+    if (!m_ctx.branch.isEmpty()) {
+        withPiece << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
+                  << QStringLiteral("and STUECK.FILIALE=") + branchLiteral();
+    }
+    OpenSql(m_query, withPiece);
+    QSet<qint64> bookingsWithPiece;
+    for (; !m_query.eof(); m_query.next())
+        bookingsWithPiece.insert(m_query.field(0).value().toLongLong());
+    m_query.close();
+
+    QStringList lines{QStringLiteral("select * from ~INVENTUR where BUCHART=1")};
+    if (!m_ctx.branch.isEmpty())
+        lines << QStringLiteral(" and FILIALE=") + branchLiteral();
+    lines << QStringLiteral("ORDER BY INVENTARNR, PROTNR");
+    // Read first: the lookups of odd numbers use the same connection.
+    Query bookings(m_db, QStringLiteral("qryInventurCheck"));
+    OpenSql(bookings, lines);
+    const RowReader reader(bookings);
+    const int number = reader.column("INVENTARNR");
+    const int protnr = reader.column("PROTNR");
+    for (; !bookings.eof(); bookings.next()) {
+        progress(m_ctx);
+        CurrentBooking booking = readCurrentBooking(reader);
+        const bool numberNull = reader.field(number).isNull();
+        booking.hasPiece = keyKept(booking.inventarnr, numberNull)
+                               ? bookingsWithPiece.contains(reader.field(protnr).value().toLongLong())
+                               : m_perArticle.pieceWithNumber(booking.inventarnr, numberNull);
+        visit(booking);
+    }
+}
+
+std::unique_ptr<ListData> makeListData(ListDataMode mode, Database &db, const ListContext &ctx,
+                                       const QStringList &articleSelection, bool testCounted)
+{
+    if (mode == ListDataMode::PerArticle)
+        return std::make_unique<PerArticleListData>(db, ctx);
+    return std::make_unique<PrefetchedListData>(db, ctx, articleSelection, testCounted);
+}
+
+} // namespace vk

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "inventory/core/inventoryperiod.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vk {
+
+class AppContext;
+class ProfileFile;
+
+// What every list takes from the run: folders, the branch of the top bar,
+// multi-store mode and the inventory period.
+struct ListContext
+{
+    QString listFolder;   // per-user folder: the list files go there
+    QString reportFolder; // report-form folder of the settings file: header logos
+    QString branch;       // branch chosen in the top bar; empty: all
+    bool multiStore = false;
+    InventoryPeriod period;
+    QDateTime now;        // the "Stand" moment; invalid: the current one
+    // Called once per article and booking of a long run, so a window can
+    // keep itself painted.
+    std::function<void()> progress;
+
+    QDateTime standMoment() const { return now.isValid() ? now : QDateTime::currentDateTime(); }
+};
+
+ListContext listContextFrom(const AppContext &ctx);
+
+// The section of the user settings file that keeps the list options.
+inline const QString kInvSettingsSection = QStringLiteral("InvSettings");
+
+// The options of the count list, one field per control of its page; the
+// combo fields are item indexes as the user settings file keeps them.
+struct CountListOptions
+{
+    int range = 0;                // cboZaehlBereich
+    QString mainGroup;            // cboZaehlFilterObergruppe; empty: all
+    QString group;                // cboZaehlFilterGruppe; empty: all
+    QString storageLocation;      // cboZaehlFilterLagerort; empty: all
+    int sort = 0;                 // cboZaehlSort; an index outside the items: no order
+    bool listPieces = true;       // chkZaehlEinzelart
+    bool showStorageLocation = true; // chkZaehlLagerort
+    bool showCurrentLocation = true; // chkZaehlAktStandort
+    bool showLastPurchase = true;    // chkZaehlLetztenEK
+    bool showStock = false;          // chkZaehlBest
+    bool lastPriceInsteadOfManufacturer = false; // chkEKPreisStattLieferant
+    int variantPage = 0;          // ZaehlVarianteActivePage: 0 "Standard-Liste", 1 "Liste Version 2"
+
+    static const QStringList &rangeItems();
+    static const QStringList &sortItems();
+    // The texts of the chosen items; empty when none is chosen.
+    QString rangeText() const;
+    QString sortText() const;
+    bool workshopLayout() const { return range == 2; }
+
+    // The keys of section InvSettings; main-group and storage-location
+    // indexes refer to the lists as the drop-downs hold them (an empty first
+    // item, then the start-up list).
+    static CountListOptions fromSettings(const ProfileFile &settings, const QStringList &mainGroups,
+                                         const QStringList &storageLocations);
+};
+
+// The options of the difference list, one field per control of its page.
+struct DifferenceListOptions
+{
+    int range = 0;                   // cboDiffBereich
+    QString mainGroup;               // cboDiffFilterObergruppe; empty: all
+    QString storageLocation;         // cboDiffFilterLagerort; empty: all
+    int sort = 0;                    // cboDiffSort; an index outside the items: no order
+    bool articleSection = true;      // chkDiffDiff
+    bool bookingsWithoutArticle = true; // chkDiffArtOhneErf
+    bool leaveOutCountedPieces = true;  // chkDiffGezNicht
+    bool noPieces = false;              // chkDiffKeineEinzelartikel
+    bool onlyCapturedLocations = false; // chkDiffAlleErfLagerorte
+    bool onlyMissingCaptures = false;   // chkDiffFehlendeErf
+    bool currentRentalStock = false;    // chkDiffAktBestand
+
+    static const QStringList &rangeItems();
+    static const QStringList &sortItems();
+    QString rangeText() const;
+    QString sortText() const;
+    // The rental columns belong to "Miete" and "Alle Bereiche".
+    bool rentalColumns() const { return range == 0 || range == 2; }
+
+    static DifferenceListOptions fromSettings(const ProfileFile &settings, const QStringList &mainGroups,
+                                              const QStringList &storageLocations);
+};
+
+// The entry at a drop-down index of a list that starts with an empty item.
+QString entryAfterEmptyItem(const QStringList &items, int index);
+
+} // namespace vk

@@ -1,0 +1,184 @@
+#include "listwriter.h"
+
+#include "common/prompter.h"
+#include "common/regionalsettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vk {
+
+namespace {
+
+// Written in this order; each rule exactly as the lists have always used it.
+const char *const kStyleLines[] = {
+    "  body     { font-family: Helvetica,Arial,sans-serif;font-size:10  ;font-weight:normal;background-color:white;margin-left:1px; }",
+    "  h1       { font-family: Helvetica,Arial,sans-serif;font-size:150%;font-weight:bold;color:black;font-style:normal }",
+    "  h2       { font-family: Helvetica,Arial,sans-serif;font-size:200%;font-weight:bold;color:black;font-style:normal }",
+    "  h3       { font-family: Helvetica,Arial,sans-serif;font-size:300%;font-weight:bolder;color:black;font-style:italic;border-bottom:solid thin black }",
+    "  p,li     { font-family: Helvetica,Arial,sans-serif;font-size:100%;font-weight:normal;line-height:100%;color:black;}",
+    "  a        { font-family: Helvetica,Arial,sans-serif;font-size:100%;font-weight:normal;line-height:100%;color:black;}",
+    "  th       { font-family: Helvetica,Arial,sans-serif;font-size:10; color: black; font-style:normal}",
+    "  td.cell       { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; font-style:normal}",
+    "  td.miete         { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:palegreen; font-style:normal }",
+    "  td.mietefett     { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:palegreen; font-style:normal;font-weight:bolder }",
+    "  td.einzelartikel { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:lightgrey; font-style:normal }",
+    "  td.verkauf   { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:lightblue; font-style:normal }",
+    "  td.verkauffett   { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:lightblue; font-style:normal;font-weight:bolder }",
+    "  td.fett       { font-family: Helvetica,Arial,sans-serif;font-size:14; color: black; font-style:normal;font-weight:bolder }",
+    "  td.fettnormal { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; font-style:normal;font-weight:bolder }",
+    "  td.minus      { font-family: Helvetica,Arial,sans-serif;font-size:14; color: white; background-color:red; font-style:normal;font-weight:bolder }",
+    "  td.ok         { font-family: Helvetica,Arial,sans-serif;font-size:14; color: black; background-color:#00FF00; font-style:normal;font-weight:bolder }",
+    "  td.achtung    { font-family: Helvetica,Arial,sans-serif;font-size:14; color: black; background-color:yellow; font-style:normal;font-weight:bolder }",
+    "  td.klein      { font-family: Helvetica,Arial,sans-serif;font-size:10;font-style:italic; color: black }",
+    "  td.kleinnormal { font-family: Helvetica,Arial,sans-serif;font-size:10;font-style:normal; color: black }",
+    "  td.kleinhigr  { font-family: Helvetica,Arial,sans-serif;font-size:10; font-style:normal; color: black; background-color:#F0F8FF }",
+    "  td.kleingelb  { font-family: Helvetica,Arial,sans-serif;font-size:10; font-style:normal; color: black; background-color:yellow }",
+    "  td.ZwiSumme   { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:lightgrey; font-style:normal;font-weight:bolder }",
+    "  td.Summe      { font-family: Helvetica,Arial,sans-serif;font-size:14; color: black; background-color:#F0F8FF; font-style:normal;font-weight:bolder }",
+};
+
+// The lines are buffered and written in blocks of about this size.
+constexpr qsizetype kFlushSize = 64 * 1024;
+
+QString logoLine(const QString &folder, const QString &fileName, const char *align)
+{
+    return QStringLiteral("<img src=\"") + folder + QLatin1Char('/') + fileName + QStringLiteral("\"  align=\"")
+           + QLatin1String(align) + QStringLiteral("\" alt=\"\" border=\"0\" > ");
+}
+
+} // namespace
+
+ListWriter::ListWriter(Prompter &prompter, const QString &reportFolder)
+    : m_prompter(prompter)
+    , m_reportFolder(reportFolder)
+{
+}
+
+ListWriter::~ListWriter()
+{
+    abandon();
+}
+
+bool ListWriter::WriteListHead(const QString &filePath)
+{
+    abandon();
+    m_file.setFileName(filePath);
+    if (QFileInfo::exists(filePath))
+        QFile::remove(filePath);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_prompter.error(QStringLiteral("Temp. Datei ") + QDir::toNativeSeparators(filePath)
+                         + QStringLiteral(" konnte nicht geöffnet werden!"));
+        return false;
+    }
+    WriteLine(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"));
+    WriteLine(QStringLiteral("<html>"));
+    WriteLine(QStringLiteral("<head>"));
+    // The one line beyond the classic head: the encoding, for browsers.
+    WriteLine(QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
+    WriteLine(QStringLiteral(" <style type=\"text/css\">"));
+    for (const char *line : kStyleLines)
+        WriteLine(QString::fromLatin1(line));
+    WriteLine(QStringLiteral(" </style>"));
+    WriteLine(QStringLiteral("</head>"));
+    WriteLine(QStringLiteral("<!--------------------------------------------->"));
+    WriteLine(QStringLiteral("<body>"));
+    if (!m_reportFolder.isEmpty()) {
+        const QDir folder(m_reportFolder);
+        if (QFileInfo::exists(folder.filePath(kLeftLogoFileName)))
+            WriteLine(logoLine(m_reportFolder, kLeftLogoFileName, "left"));
+        if (QFileInfo::exists(folder.filePath(kRightLogoFileName)))
+            WriteLine(logoLine(m_reportFolder, kRightLogoFileName, "right"));
+    }
+    return true;
+}
+
+void ListWriter::WriteLine(const QString &text)
+{
+    if (!m_file.isOpen())
+        throw ListWriteError(QStringLiteral("Die Liste ist nicht geöffnet."));
+    m_buffer += text.toUtf8();
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= kFlushSize)
+        flush();
+}
+
+QString ListWriter::cellLine(const QString &content, const QString &alignment, const QString &width,
+                             const QString &cssClass, const QString &verticalAlignment, int rowSpan,
+                             const QString &background)
+{
+    QString line = QStringLiteral("   <td  class=\"") + (cssClass.isEmpty() ? QStringLiteral("cell") : cssClass)
+                   + QStringLiteral("\" ");
+    if (rowSpan > 0)
+        line += QStringLiteral(" rowspan=\"") + QString::number(rowSpan) + QStringLiteral("\" ");
+    if (!width.isEmpty())
+        line += QStringLiteral(" width=\"") + width + QLatin1Char('"');
+    if (!alignment.isEmpty())
+        line += QStringLiteral(" ALIGN=") + alignment;
+    if (!verticalAlignment.isEmpty())
+        line += QStringLiteral(" VALIGN=") + verticalAlignment;
+    if (!background.isEmpty())
+        line += QStringLiteral(" style=\"background-color:") + background + QLatin1Char('"');
+    line += QLatin1Char('>') + content + QStringLiteral(" </td>");
+    return line;
+}
+
+void ListWriter::WriteCell(const QString &content, const QString &alignment, const QString &width,
+                           const QString &cssClass, const QString &verticalAlignment, int rowSpan,
+                           const QString &background)
+{
+    WriteLine(cellLine(content, alignment, width, cssClass, verticalAlignment, rowSpan, background));
+}
+
+void ListWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size()) {
+        const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
+                                + QDir::toNativeSeparators(m_file.fileName()) + QStringLiteral(":\n")
+                                + m_file.errorString();
+        abandon();
+        throw ListWriteError(message);
+    }
+    m_buffer.clear();
+}
+
+void ListWriter::CloseListFile()
+{
+    if (!m_file.isOpen())
+        return;
+    flush();
+    if (!m_file.flush()) {
+        const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
+                                + QDir::toNativeSeparators(m_file.fileName()) + QStringLiteral(":\n")
+                                + m_file.errorString();
+        abandon();
+        throw ListWriteError(message);
+    }
+    m_file.close();
+}
+
+void ListWriter::abandon()
+{
+    m_buffer.clear();
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+QString listLongTime(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString listDateTime(const QDateTime &value, const RegionalSettings &regional)
+{
+    if (!value.isValid() || !value.date().isValid())
+        return QString();
+    QString text = regional.formatDate(value.date());
+    if (value.time().isValid() && value.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + listLongTime(value.time());
+    return text;
+}
+
+} // namespace vk

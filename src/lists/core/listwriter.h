@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <stdexcept>
+
+namespace vk {
+
+class Prompter;
+class RegionalSettings;
+
+// A list file could not be written to; the list operation ends with it.
+class ListWriteError : public std::runtime_error
+{
+public:
+    explicit ListWriteError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The file names of the lists in the per-user folder.
+inline const QString kCountListFileName = QStringLiteral("invtemp.htm");
+inline const QString kDifferenceListFileName = QStringLiteral("invtempdiff.htm");
+// The header logos looked for in the report-form folder.
+inline const QString kLeftLogoFileName = QStringLiteral("LogoKopfLinks.jpg");
+inline const QString kRightLogoFileName = QStringLiteral("LogoKopfRechts.jpg");
+
+// The list file of the printable lists: one HTML document at a time,
+// written line by line (each line ends with CR LF). The document is UTF-8
+// and says so in its head, so that the viewer and any web browser read
+// the umlauts right.
+class ListWriter
+{
+public:
+    // reportFolder is where the header logos are looked for.
+    ListWriter(Prompter &prompter, const QString &reportFolder);
+    ~ListWriter();
+    ListWriter(const ListWriter &) = delete;
+    ListWriter &operator=(const ListWriter &) = delete;
+
+    // Deletes an existing file of that name, creates the list file and
+    // writes the document head with the logo lines. False when the file
+    // could not be created; the message has been shown then.
+    bool WriteListHead(const QString &filePath);
+    // One line; throws ListWriteError when it cannot be written.
+    void WriteLine(const QString &text);
+    // One table cell line; empty pieces are left out, the class falls back
+    // to "cell". The content is written as given.
+    void WriteCell(const QString &content, const QString &alignment = QString(), const QString &width = QString(),
+                   const QString &cssClass = QString(), const QString &verticalAlignment = QString(),
+                   int rowSpan = 0, const QString &background = QString());
+    // Closes the list file; throws ListWriteError when the rest cannot be written.
+    void CloseListFile();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    QString fileName() const { return m_file.fileName(); }
+
+    // The text of a cell line as WriteCell writes it.
+    static QString cellLine(const QString &content, const QString &alignment, const QString &width,
+                            const QString &cssClass, const QString &verticalAlignment, int rowSpan,
+                            const QString &background);
+
+private:
+    void flush();
+    // Closes without raising: used when a list operation fails.
+    void abandon();
+
+    Prompter &m_prompter;
+    QString m_reportFolder;
+    QFile m_file;
+    QByteArray m_buffer;
+};
+
+// A date column as the lists show it: short date, and the long time after a
+// blank when the time is not midnight; empty for no date.
+QString listDateTime(const QDateTime &value, const RegionalSettings &regional);
+// The long time format of the lists ("Stand" line, times of date columns).
+QString listLongTime(const QTime &time);
+
+} // namespace vk

@@ -1,0 +1,200 @@
+#include "countlistpage.h"
+
+#include "app/core/appcontext.h"
+#include "app/widgets/groupfilter.h"
+#include "common/profilefile.h"
+#include "lists/core/countlist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vk {
+
+namespace {
+
+QComboBox *dropDown(QWidget *parent, const QString &name, const QStringList &items = {}, const QString &hint = {})
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setToolTip(hint);
+    combo->setMinimumContentsLength(14);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return combo;
+}
+
+} // namespace
+
+CountListPage::CountListPage(AppContext &ctx, QWidget *parent)
+    : ListPage(ctx, QStringLiteral("tsZaehlliste"), QStringLiteral("Zählliste"), QStringLiteral("btnZurueckZaehlliste"),
+               QStringLiteral("HTMLViewer1"), parent)
+{
+    auto *refresh = new QPushButton(QStringLiteral("Anzeige aktualisieren"), this);
+    refresh->setObjectName(QStringLiteral("btnAnzZaehlliste"));
+    refresh->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
+    auto *print = new QPushButton(QStringLiteral("Drucken"), this);
+    print->setObjectName(QStringLiteral("btnDruckZaehlliste"));
+    print->setToolTip(QStringLiteral("Liste drucken"));
+    titleBar()->insertWidget(titleBar()->count() - 1, refresh);
+    titleBar()->insertWidget(titleBar()->count() - 1, print);
+    connect(refresh, &QPushButton::clicked, this, &CountListPage::btnAnzZaehllisteClick);
+    connect(print, &QPushButton::clicked, this, &CountListPage::btnDruckZaehllisteClick);
+    setOptionArea(buildOptions());
+}
+
+QWidget *CountListPage::buildOptions()
+{
+    auto *area = new QWidget(this);
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *filters = new QGridLayout;
+    m_range = dropDown(area, QStringLiteral("cboZaehlBereich"), CountListOptions::rangeItems(),
+                       QStringLiteral("Bereich der Liste"));
+    m_mainGroup = dropDown(area, QStringLiteral("cboZaehlFilterObergruppe"));
+    m_group = dropDown(area, QStringLiteral("cboZaehlFilterGruppe"));
+    m_location = dropDown(area, QStringLiteral("cboZaehlFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
+    m_sort = dropDown(area, QStringLiteral("cboZaehlSort"), CountListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
+    m_groups = new GroupFilter(context(), m_mainGroup, m_group, GroupFilter::Matching::UpperCase, this);
+    const std::pair<const char *, QComboBox *> rows[] = {{"&Bereich:", m_range},
+                                                         {"&Obergruppe:", m_mainGroup},
+                                                         {"&Gruppe:", m_group},
+                                                         {"&Lagerort:", m_location},
+                                                         {"&Sortierung:", m_sort}};
+    int r = 0;
+    for (const auto &[caption, combo] : rows) {
+        auto *label = new QLabel(QString::fromUtf8(caption), area);
+        label->setBuddy(combo);
+        filters->addWidget(label, r, 0);
+        filters->addWidget(combo, r++, 1);
+    }
+    row->addLayout(filters);
+
+    m_variant = new QTabWidget(area);
+    m_variant->setObjectName(QStringLiteral("PageCtrlZaehlVariante"));
+    m_variant->addTab(buildStandardTab(), QStringLiteral("Standard-Liste"));
+    auto *version2 = new QLabel(QStringLiteral("In dieser Liste werden die Bestände mit \"Raus+Rep\" aufgeführt."));
+    version2->setObjectName(QStringLiteral("tsZaehlVariante2"));
+    version2->setWordWrap(true);
+    version2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    version2->setMargin(8);
+    m_variant->addTab(version2, QStringLiteral("Liste Version 2"));
+    // The variant is chosen by the remembered settings, not by tabs.
+    m_variant->tabBar()->hide();
+    row->addWidget(m_variant, 1);
+    return area;
+}
+
+QCheckBox *CountListPage::checkBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    // A click regenerates the list at once.
+    connect(box, &QCheckBox::clicked, this, &CountListPage::btnAnzZaehllisteClick);
+    return box;
+}
+
+QWidget *CountListPage::buildStandardTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tsZaehlStandard"));
+    auto *grid = new QGridLayout(tab);
+    m_pieces = checkBox(tab, QStringLiteral("chkZaehlEinzelart"), QStringLiteral("Einzelartikel aufführen"));
+    m_stock = checkBox(tab, QStringLiteral("chkZaehlBest"), QStringLiteral("Bestände aufführen"));
+    m_storageLocation = checkBox(tab, QStringLiteral("chkZaehlLagerort"), QStringLiteral("Lagerort aufführen"));
+    m_currentLocation = checkBox(tab, QStringLiteral("chkZaehlAktStandort"), QStringLiteral("Aktuellen Standort aufführen"));
+    m_lastPurchase = checkBox(tab, QStringLiteral("chkZaehlLetztenEK"), QStringLiteral("Letzten Hersteller/EK aufführen"));
+    m_lastPrice = checkBox(tab, QStringLiteral("chkEKPreisStattLieferant"), QStringLiteral("Letzter  EK-Preis statt Hersteller"));
+    grid->addWidget(m_pieces, 0, 0);
+    grid->addWidget(m_stock, 1, 0);
+    grid->addWidget(m_storageLocation, 2, 0);
+    grid->addWidget(m_currentLocation, 0, 1);
+    grid->addWidget(m_lastPurchase, 1, 1);
+    grid->addWidget(m_lastPrice, 2, 1);
+    grid->setRowStretch(3, 1);
+    // The defaults of a user without settings.
+    m_pieces->setChecked(true);
+    m_storageLocation->setChecked(true);
+    m_currentLocation->setChecked(true);
+    m_lastPurchase->setChecked(true);
+    return tab;
+}
+
+void CountListPage::startupListsReady()
+{
+    m_groups->fillMainGroups();
+    fillStorageLocations(m_location);
+}
+
+void CountListPage::restoreSettings(const ProfileFile &settings)
+{
+    restoreIndex(m_range, settings, QStringLiteral("cboZaehlBereich"));
+    restoreIndex(m_mainGroup, settings, QStringLiteral("cboZaehlFilterObergruppe"));
+    restoreIndex(m_location, settings, QStringLiteral("cboZaehlFilterLagerort"));
+    restoreIndex(m_sort, settings, QStringLiteral("cboZaehlSort"));
+    const std::pair<QCheckBox *, const char *> flags[] = {
+        {m_pieces, "chkZaehlEinzelart"},     {m_storageLocation, "chkZaehlLagerort"},
+        {m_currentLocation, "chkZaehlAktStandort"}, {m_lastPurchase, "chkZaehlLetztenEK"},
+        {m_stock, "chkZaehlBest"},           {m_lastPrice, "chkEKPreisStattLieferant"}};
+    const CountListOptions defaults;
+    const bool defaultFlags[] = {defaults.listPieces, defaults.showStorageLocation, defaults.showCurrentLocation,
+                                 defaults.showLastPurchase, defaults.showStock, defaults.lastPriceInsteadOfManufacturer};
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+        flags[i].first->setChecked(settings.readBool(kInvSettingsSection, QString::fromLatin1(flags[i].second), defaultFlags[i]));
+    const int page = settings.readInteger(kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), 0);
+    m_variant->setCurrentIndex(page >= 0 && page < m_variant->count() ? page : 0);
+}
+
+void CountListPage::saveSettings(ProfileFile &settings) const
+{
+    saveIndex(m_range, settings, QStringLiteral("cboZaehlBereich"));
+    saveIndex(m_mainGroup, settings, QStringLiteral("cboZaehlFilterObergruppe"));
+    saveIndex(m_location, settings, QStringLiteral("cboZaehlFilterLagerort"));
+    saveIndex(m_sort, settings, QStringLiteral("cboZaehlSort"));
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlEinzelart"), m_pieces->isChecked());
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlLagerort"), m_storageLocation->isChecked());
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlAktStandort"), m_currentLocation->isChecked());
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlLetztenEK"), m_lastPurchase->isChecked());
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlBest"), m_stock->isChecked());
+    settings.writeBool(kInvSettingsSection, QStringLiteral("chkEKPreisStattLieferant"), m_lastPrice->isChecked());
+    settings.writeInteger(kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), m_variant->currentIndex());
+}
+
+CountListOptions CountListPage::options() const
+{
+    CountListOptions o;
+    o.range = m_range->currentIndex();
+    o.mainGroup = m_groups->mainGroup();
+    o.group = m_groups->group();
+    o.storageLocation = m_location->currentText().trimmed();
+    o.sort = m_sort->currentIndex();
+    o.listPieces = m_pieces->isChecked();
+    o.showStock = m_stock->isChecked();
+    o.showStorageLocation = m_storageLocation->isChecked();
+    o.showCurrentLocation = m_currentLocation->isChecked();
+    o.showLastPurchase = m_lastPurchase->isChecked();
+    o.lastPriceInsteadOfManufacturer = m_lastPrice->isChecked();
+    o.variantPage = m_variant->currentIndex();
+    return o;
+}
+
+void CountListPage::btnAnzZaehllisteClick()
+{
+    const CountListOptions o = options();
+    generate([this, &o](const ListContext &list) {
+        return WriteCountList(context().db(), context().prompter(), list, o);
+    });
+}
+
+void CountListPage::btnDruckZaehllisteClick()
+{
+    printList();
+}
+
+} // namespace vk

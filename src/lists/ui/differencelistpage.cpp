@@ -1,0 +1,199 @@
+#include "differencelistpage.h"
+
+#include "app/core/appcontext.h"
+#include "common/profilefile.h"
+#include "lists/core/differencelist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vk {
+
+namespace {
+
+QComboBox *dropDown(QWidget *parent, const QString &name, const QStringList &items, const QString &hint)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setToolTip(hint);
+    combo->setMinimumContentsLength(14);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return combo;
+}
+
+} // namespace
+
+DifferenceListPage::DifferenceListPage(AppContext &ctx, QWidget *parent)
+    : ListPage(ctx, QStringLiteral("tsDiffliste"), QStringLiteral("Differenzliste"), QStringLiteral("btnZurueckDiffListe"),
+               QStringLiteral("HTMLViewer2"), parent)
+{
+    auto *refresh = new QPushButton(QStringLiteral("Anzeige aktualisieren"), this);
+    refresh->setObjectName(QStringLiteral("btnAnzDiffListe"));
+    refresh->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
+    auto *print = new QPushButton(QStringLiteral("Drucken"), this);
+    print->setObjectName(QStringLiteral("btnDruckDiffListe"));
+    print->setToolTip(QStringLiteral("Liste drucken"));
+    titleBar()->insertWidget(titleBar()->count() - 1, refresh);
+    titleBar()->insertWidget(titleBar()->count() - 1, print);
+    connect(refresh, &QPushButton::clicked, this, &DifferenceListPage::btnAnzDiffListeClick);
+    connect(print, &QPushButton::clicked, this, &DifferenceListPage::btnDruckDiffListeClick);
+    setOptionArea(buildOptions());
+}
+
+QCheckBox *DifferenceListPage::checkBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QWidget *DifferenceListPage::refreshButton(QWidget *parent, const QString &name)
+{
+    auto *button = new QPushButton(QStringLiteral("Anzeige aktualisieren"), parent);
+    button->setObjectName(name);
+    button->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
+    connect(button, &QPushButton::clicked, this, &DifferenceListPage::btnAnzDiffListeClick);
+    return button;
+}
+
+QWidget *DifferenceListPage::buildOptions()
+{
+    auto *area = new QWidget(this);
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto *filters = new QGridLayout;
+    m_range = dropDown(area, QStringLiteral("cboDiffBereich"), DifferenceListOptions::rangeItems(),
+                       QStringLiteral("Bereich der Liste"));
+    m_mainGroup = dropDown(area, QStringLiteral("cboDiffFilterObergruppe"), {},
+                           QStringLiteral("Artikel-Obergruppe wählen. Leer: Alle!"));
+    m_location = dropDown(area, QStringLiteral("cboDiffFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
+    m_sort = dropDown(area, QStringLiteral("cboDiffSort"), DifferenceListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
+    m_capturedLocations = checkBox(area, QStringLiteral("chkDiffAlleErfLagerorte"), QStringLiteral("Alle erfassten"));
+    m_capturedLocations->setToolTip(QStringLiteral("Nur Lagerorte, die in der aktuellen Inventur erfasst wurden"));
+    const std::pair<const char *, QComboBox *> rows[] = {
+        {"&Bereich:", m_range}, {"&Obergruppe:", m_mainGroup}, {"&Lagerort:", m_location}, {"&Sortierung:", m_sort}};
+    int r = 0;
+    for (const auto &[caption, combo] : rows) {
+        auto *label = new QLabel(QString::fromUtf8(caption), area);
+        label->setBuddy(combo);
+        filters->addWidget(label, r, 0);
+        filters->addWidget(combo, r, 1);
+        if (combo == m_location)
+            filters->addWidget(m_capturedLocations, r, 2);
+        ++r;
+    }
+    row->addLayout(filters);
+
+    auto *articles = new QGroupBox(QStringLiteral("Artikel"), area);
+    auto *articleGrid = new QGridLayout(articles);
+    m_articleSection = checkBox(articles, QStringLiteral("chkDiffDiff"),
+                                QStringLiteral("Artikel mit Differenzen oder ohne Inventur-Erfassung"));
+    m_leaveOutCounted = checkBox(articles, QStringLiteral("chkDiffGezNicht"),
+                                 QStringLiteral("Gezählte Einzelartikel nicht aufführen"));
+    m_noPieces = checkBox(articles, QStringLiteral("chkDiffKeineEinzelartikel"), QStringLiteral("Einzelartikel nicht auflisten"));
+    m_currentStock = checkBox(articles, QStringLiteral("chkDiffAktBestand"),
+                              QStringLiteral("Bei Mietartikeln AKTUELLEN Bestand verwenden"));
+    m_onlyMissing = checkBox(articles, QStringLiteral("chkDiffFehlendeErf"), QStringLiteral("Nur fehlende Erfassungen"));
+    articleGrid->addWidget(m_articleSection, 0, 0, 1, 2);
+    articleGrid->addWidget(m_leaveOutCounted, 1, 0);
+    articleGrid->addWidget(m_noPieces, 2, 0);
+    articleGrid->addWidget(m_currentStock, 1, 1);
+    articleGrid->addWidget(m_onlyMissing, 2, 1);
+    articleGrid->addWidget(refreshButton(articles, QStringLiteral("LMDSpeedButton13")), 3, 1, Qt::AlignRight);
+    row->addWidget(articles, 1);
+
+    auto *bookings = new QGroupBox(QStringLiteral("Erfassungen"), area);
+    auto *bookingColumn = new QVBoxLayout(bookings);
+    m_bookingsWithoutArticle = checkBox(bookings, QStringLiteral("chkDiffArtOhneErf"),
+                                        QStringLiteral("Inventur-Erfassung ohne Artikel"));
+    bookingColumn->addWidget(m_bookingsWithoutArticle);
+    bookingColumn->addStretch(1);
+    bookingColumn->addWidget(refreshButton(bookings, QStringLiteral("LMDSpeedButton14")), 0, Qt::AlignRight);
+    row->addWidget(bookings);
+
+    // The defaults of a user without settings.
+    m_articleSection->setChecked(true);
+    m_bookingsWithoutArticle->setChecked(true);
+    m_leaveOutCounted->setChecked(true);
+    return area;
+}
+
+void DifferenceListPage::startupListsReady()
+{
+    fillMainGroups(m_mainGroup);
+    fillStorageLocations(m_location);
+}
+
+void DifferenceListPage::restoreSettings(const ProfileFile &settings)
+{
+    restoreIndex(m_range, settings, QStringLiteral("cboDiffBereich"));
+    restoreIndex(m_mainGroup, settings, QStringLiteral("cboDiffFilterObergruppe"));
+    restoreIndex(m_location, settings, QStringLiteral("cboDiffFilterLagerort"));
+    restoreIndex(m_sort, settings, QStringLiteral("cboDiffSort"));
+    const DifferenceListOptions d;
+    const std::tuple<QCheckBox *, const char *, bool> flags[] = {
+        {m_articleSection, "chkDiffDiff", d.articleSection},
+        {m_bookingsWithoutArticle, "chkDiffArtOhneErf", d.bookingsWithoutArticle},
+        {m_leaveOutCounted, "chkDiffGezNicht", d.leaveOutCountedPieces},
+        {m_noPieces, "chkDiffKeineEinzelartikel", d.noPieces},
+        {m_capturedLocations, "chkDiffAlleErfLagerorte", d.onlyCapturedLocations},
+        {m_onlyMissing, "chkDiffFehlendeErf", d.onlyMissingCaptures},
+        {m_currentStock, "chkDiffAktBestand", d.currentRentalStock}};
+    for (const auto &[box, key, def] : flags)
+        box->setChecked(settings.readBool(kInvSettingsSection, QString::fromLatin1(key), def));
+}
+
+void DifferenceListPage::saveSettings(ProfileFile &settings) const
+{
+    saveIndex(m_range, settings, QStringLiteral("cboDiffBereich"));
+    saveIndex(m_mainGroup, settings, QStringLiteral("cboDiffFilterObergruppe"));
+    saveIndex(m_location, settings, QStringLiteral("cboDiffFilterLagerort"));
+    saveIndex(m_sort, settings, QStringLiteral("cboDiffSort"));
+    const std::pair<const QCheckBox *, const char *> flags[] = {
+        {m_articleSection, "chkDiffDiff"},         {m_bookingsWithoutArticle, "chkDiffArtOhneErf"},
+        {m_leaveOutCounted, "chkDiffGezNicht"},    {m_noPieces, "chkDiffKeineEinzelartikel"},
+        {m_capturedLocations, "chkDiffAlleErfLagerorte"}, {m_onlyMissing, "chkDiffFehlendeErf"},
+        {m_currentStock, "chkDiffAktBestand"}};
+    for (const auto &[box, key] : flags)
+        settings.writeBool(kInvSettingsSection, QString::fromLatin1(key), box->isChecked());
+}
+
+DifferenceListOptions DifferenceListPage::options() const
+{
+    DifferenceListOptions o;
+    o.range = m_range->currentIndex();
+    o.mainGroup = m_mainGroup->currentText().trimmed();
+    o.storageLocation = m_location->currentText().trimmed();
+    o.sort = m_sort->currentIndex();
+    o.articleSection = m_articleSection->isChecked();
+    o.bookingsWithoutArticle = m_bookingsWithoutArticle->isChecked();
+    o.leaveOutCountedPieces = m_leaveOutCounted->isChecked();
+    o.noPieces = m_noPieces->isChecked();
+    o.onlyCapturedLocations = m_capturedLocations->isChecked();
+    o.onlyMissingCaptures = m_onlyMissing->isChecked();
+    o.currentRentalStock = m_currentStock->isChecked();
+    return o;
+}
+
+void DifferenceListPage::btnAnzDiffListeClick()
+{
+    const DifferenceListOptions o = options();
+    generate([this, &o](const ListContext &list) {
+        return WriteDifferenceList(context().db(), context().prompter(), list, o);
+    });
+}
+
+void DifferenceListPage::btnDruckDiffListeClick()
+{
+    printList();
+}
+
+} // namespace vk

@@ -1,0 +1,104 @@
+#include "listpage.h"
+
+#include "app/core/appcontext.h"
+#include "common/profilefile.h"
+#include "common/prompter.h"
+#include "fpreview.h"
+#include "htmlviewer.h"
+#include "lists/core/listwriter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vk {
+
+ListPage::ListPage(AppContext &ctx, const QString &pageName, const QString &title, const QString &backButtonName,
+                   const QString &viewerName, QWidget *parent)
+    : PageWidget(ctx, pageName, title, backButtonName, parent)
+{
+    m_waitText = new QLabel(QStringLiteral("Die Liste wird erstellt, bitte warten ..."), this);
+    m_waitText->setObjectName(QStringLiteral("labListeWarten"));
+    m_waitText->hide();
+    titleBar()->insertWidget(1, m_waitText);
+    m_viewer = new HtmlViewer(this);
+    m_viewer->setObjectName(viewerName);
+    body()->addWidget(m_viewer, 1);
+}
+
+void ListPage::setOptionArea(QWidget *options)
+{
+    body()->insertWidget(0, options);
+}
+
+void ListPage::generate(const std::function<QString(const ListContext &)> &write)
+{
+    ListContext list = listContextFrom(context());
+    // Keep the window painted during a long run; input waits, so that no
+    // second run starts while this one writes the file.
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    list.progress = [&sinceRepaint] {
+        if (sinceRepaint.elapsed() >= 100) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceRepaint.restart();
+        }
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitText->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    struct Restore
+    {
+        QLabel *waitText;
+        ~Restore()
+        {
+            waitText->hide();
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    QString written;
+    try {
+        const Restore restore{m_waitText};
+        written = write(list);
+    } catch (const ListWriteError &e) {
+        context().prompter().error(e.message());
+        return;
+    }
+    if (!written.isEmpty())
+        ShowListFile(m_viewer, written);
+}
+
+void ListPage::printList()
+{
+    PrintWithPreview(window(), m_viewer, context().userSettingsFile, context().regional());
+}
+
+void ListPage::fillStorageLocations(QComboBox *combo) const
+{
+    combo->clear();
+    combo->addItem(QString());
+    for (const StorageLocation &location : context().storageLocations)
+        combo->addItem(location.name);
+}
+
+void ListPage::fillMainGroups(QComboBox *combo) const
+{
+    combo->clear();
+    combo->addItem(QString());
+    combo->addItems(context().mainGroups);
+}
+
+void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key)
+{
+    // An index past the list selects nothing.
+    combo->setCurrentIndex(settings.readInteger(kInvSettingsSection, key, 0));
+}
+
+void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key)
+{
+    settings.writeInteger(kInvSettingsSection, key, combo->currentIndex());
+}
+
+} // namespace vk

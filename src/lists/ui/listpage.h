@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/widgets/pagewidget.h"
+#include "lists/core/listoptions.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+
+namespace vk {
+
+class HtmlViewer;
+
+// What the count list and the difference list page share: the option
+// area, the viewer below it, generating a list under the hourglass with a
+// wait text, and printing through the preview.
+class ListPage : public PageWidget
+{
+    Q_OBJECT
+
+public:
+    HtmlViewer *viewer() const { return m_viewer; }
+
+protected:
+    ListPage(AppContext &ctx, const QString &pageName, const QString &title, const QString &backButtonName,
+             const QString &viewerName, QWidget *parent);
+
+    // Adds the option area above the viewer.
+    void setOptionArea(QWidget *options);
+    // Runs a list operation; the written file is shown in the viewer.
+    void generate(const std::function<QString(const ListContext &)> &write);
+    // Prints the viewer's document through the preview.
+    void printList();
+
+    // Fills a storage-location drop-down: an empty item, then the start-up list.
+    void fillStorageLocations(QComboBox *combo) const;
+    void fillMainGroups(QComboBox *combo) const;
+    static void restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key);
+    static void saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key);
+
+private:
+    HtmlViewer *m_viewer;
+    QLabel *m_waitText;
+};
+
+} // namespace vk

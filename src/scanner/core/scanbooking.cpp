@@ -1,0 +1,124 @@
+#include "scanbooking.h"
+
+#include "db/database.h"
+#include "db/query.h"
+#include "db/queryops.h"
+#include "inventory/core/capturebooking.h"
+#include "inventory/core/codes.h"
+
+namespace vk {
+
+namespace {
+
+struct Quantities
+{
+    double rental = 0;
+    double sale = 0;
+};
+
+bool isIndividualArticle(Query &query, const QString &articleNumber)
+{
+    OpenSql(query, {QStringLiteral("select EINZELARTIKEL from ~MART where ARTNR=")
+                    + query.database().format().QuoteSqlString(articleNumber)});
+    const bool individual = !query.eof() && query.field(QStringLiteral("EINZELARTIKEL")).asInteger() != 0;
+    ResetQuery(query);
+    return individual;
+}
+
+// Cancels the current bookings of a counted (not individual) number in the
+// branch and returns what they held, so the new booking carries the sum.
+Quantities takeOverEarlierCounts(Query &query, const QString &number, const QString &branch)
+{
+    const SqlFormat &f = query.database().format();
+    const QString condition = QStringLiteral("INVENTARNR=") + f.QuoteSqlString(number)
+                              + QStringLiteral(" and BUCHART=1 and FILIALE=") + f.QuoteSqlString(branch);
+    Quantities earlier;
+    OpenSql(query, {QStringLiteral("select MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where ") + condition});
+    bool found = false;
+    for (; !query.eof(); query.next()) {
+        found = true;
+        earlier.rental += query.field(QStringLiteral("MENGE_MIETE")).asFloat();
+        earlier.sale += query.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+    }
+    ResetQuery(query);
+    if (found)
+        ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ") + condition});
+    return earlier;
+}
+
+BookingRow bookingOf(const ScanRow &row, const ScanBookingTarget &target, const Quantities &earlier)
+{
+    const double quantity = row.quantity.value_or(0.0);
+    BookingRow booking;
+    booking.inventoryName = target.inventoryName;
+    if (row.articleKind == ArticleKind::Rental)
+        booking.rental = quantity + earlier.rental;
+    else
+        booking.sale = quantity + earlier.sale;
+    booking.date = row.bookingDate;
+    booking.time = row.bookingTime.left(5);
+    booking.user = target.user;
+    booking.articleNumber = row.articleNumber;
+    booking.runningNumber = row.runningNumber.value_or(0);
+    booking.inventoryNumber = row.inventoryNumber;
+    booking.type = row.type;
+    booking.description = row.description;
+    booking.storageLocation = target.storageLocation;
+    booking.manufacturer = target.manufacturer;
+    booking.remark = target.remark;
+    booking.mark = target.inventoryMark;
+    booking.branch = target.branch;
+    return booking;
+}
+
+} // namespace
+
+void EnrichScanRow(Query &query, ScanRow &row, const QString &userShortName)
+{
+    const SqlFormat &f = query.database().format();
+    row.user = userShortName;
+    OpenSql(query, {QStringLiteral("select ARTNR,LFDNR from ~MARTEINZ where INVENTARNR=")
+                    + f.QuoteSqlString(row.inventoryNumber)});
+    if (query.eof()) {
+        ResetQuery(query);
+        return;
+    }
+    row.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+    row.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
+    ResetQuery(query);
+    OpenSql(query, {QStringLiteral("select ARTIKELART,TYP,BEZEICHNUNG,HERSTELLER from ~MART where ARTNR=")
+                    + f.QuoteSqlString(row.articleNumber)});
+    if (!query.eof()) {
+        row.type = query.field(QStringLiteral("TYP")).asString();
+        row.description = query.field(QStringLiteral("BEZEICHNUNG")).asString();
+        row.manufacturer = query.field(QStringLiteral("HERSTELLER")).asString();
+        row.articleKind = query.field(QStringLiteral("ARTIKELART")).asInteger();
+    }
+    ResetQuery(query);
+}
+
+int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget target,
+                    const std::function<void()> &rowBooked)
+{
+    int booked = 0;
+    for (const ScanRow &row : rows) {
+        Quantities earlier;
+        // An empty number would match unrelated bookings without a number.
+        if (!row.inventoryNumber.trimmed().isEmpty()) {
+            if (isIndividualArticle(query, row.articleNumber))
+                replaceEarlierCapture(query, row.inventoryNumber, std::nullopt, target.branch);
+            else
+                earlier = takeOverEarlierCounts(query, row.inventoryNumber, target.branch);
+        }
+        insertBooking(query.database(), bookingOf(row, target, earlier));
+        // The capture page clears its manufacturer and remark after a booking.
+        target.manufacturer.clear();
+        target.remark.clear();
+        ++booked;
+        if (rowBooked)
+            rowBooked();
+    }
+    return booked;
+}
+
+} // namespace vk

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vk {
+
+class RegionalSettings;
+
+// One row of scanned or imported bookings (the in-memory table memScan).
+// Empty optionals and texts are the table's empty cells.
+struct ScanRow
+{
+    std::optional<int> bookingNumber; // BUCHNR
+    QString inventoryNumber;          // INVENTARNR, as scanned
+    std::optional<double> quantity;   // MENGE
+    QString articleNumber;            // ARTNR of the piece found
+    std::optional<int> runningNumber; // LFDNR of the piece found
+    QString type;                     // TYP
+    QString description;              // BEZEICHNUNG
+    QString manufacturer;             // HERSTELLER
+    QDate bookingDate;                // BUCHDATUM; invalid: empty
+    QString bookingTime;              // BUCHZEIT
+    std::optional<int> articleKind;   // ARTIKELART; empty: no article ("Fehler")
+    QString user;                     // BUCHUSER
+};
+
+// The widest number the table and INVENTUR.INVENTARNR take.
+inline constexpr int kScanNumberLength = 20;
+
+// Collects the bytes of a transfer into raw booking records: every "/"
+// begins a record; there is no terminator. Bytes are Windows-1252 text.
+class ScannerRecordSplitter
+{
+public:
+    // Takes one byte. A "/" closes the text collected before it, which is
+    // returned trimmed (blanks and control characters at both ends); text
+    // that trims to nothing is no record.
+    std::optional<QString> add(quint8 byte);
+    // The record still open at the end of the transfer.
+    std::optional<QString> finish();
+    // What has been collected since the last "/", the "/" included.
+    QString collected() const;
+
+private:
+    std::optional<QString> takeCollected();
+
+    QByteArray m_collected;
+};
+
+// All raw records of a received byte stream.
+QStringList SplitScannerStream(const QByteArray &bytes);
+
+struct ParsedScanRecord
+{
+    ScanRow row;
+    // One line per field that could not be stored: error text + field + "!".
+    QStringList errors;
+};
+
+// Decodes one raw record: its first character (the "/") is dropped, then
+// the six fields separated by backslashes: booking number, booking kind
+// (ignored), quantity, number, date DDMMYY or DDMMYYYY, time.
+ParsedScanRecord ParseScannerRecord(const QString &rawRecord, const RegionalSettings &regional);
+
+// One pair of lines of a booking file: the number line and the quantity.
+struct BookingFileEntry
+{
+    int position = 0; // pair index from 0 (BUCHNR)
+    QString number;
+    double quantity = 0;
+};
+
+// The line pairs of a booking file (Windows-1252 text). A missing last
+// quantity counts as "0", a quantity that is no number as 1; quantities are
+// rounded to whole numbers, halves to the even neighbour. Pairs whose
+// number line is blank (such as trailing empty lines) are skipped.
+QList<BookingFileEntry> ParseBookingFile(const QByteArray &content, const RegionalSettings &regional);
+
+// nullopt when the file cannot be opened for reading.
+std::optional<QList<BookingFileEntry>> ReadBookingFile(const QString &fileName, const RegionalSettings &regional);
+
+// The three fixed rows of the test button, not yet completed.
+QList<ScanRow> SampleScanRows(const QString &userShortName);
+
+} // namespace vk

@@ -1,0 +1,342 @@
+#include "listsfixture.h"
+
+#include "db/database.h"
+#include "lists/core/countlist.h"
+#include "lists/core/differencelist.h"
+#include "lists/core/listwriter.h"
+
+#include "db/query.h"
+#include "db/queryops.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+#include <functional>
+
+namespace vk::test {
+
+namespace {
+
+struct CountCase
+{
+    const char *name;
+    std::function<void(CountListOptions &)> set;
+    const char *branch;
+    bool multiStore;
+};
+
+// Each case changes the document in its own way.
+const CountCase kCountCases[] = {
+    {"zaehl_standard", [](CountListOptions &) {}, "", false},
+    {"zaehl_verkauf_bestand_ek",
+     [](CountListOptions &o) {
+         o.range = 1;
+         o.showStock = true;
+         o.lastPriceInsteadOfManufacturer = true;
+     },
+     "", false},
+    {"zaehl_werkstatt",
+     [](CountListOptions &o) {
+         o.range = 2;
+         o.showStock = true;
+         o.sort = 1;
+     },
+     "", false},
+    {"zaehl_alle_gruppen_ohne_einzelartikel",
+     [](CountListOptions &o) {
+         o.range = 3;
+         o.sort = 2;
+         o.listPieces = false;
+         o.showStock = true;
+     },
+     "", false},
+    {"zaehl_filter_filiale",
+     [](CountListOptions &o) {
+         o.range = 3;
+         o.mainGroup = QStringLiteral("ELEKTRO");
+         o.group = QStringLiteral("WERKZEUG");
+         o.showStock = true;
+     },
+     "NORD", true},
+    {"zaehl_lagerort_ohne_spalten",
+     [](CountListOptions &o) {
+         o.range = 3;
+         o.storageLocation = QStringLiteral("Z02");
+         o.showStorageLocation = false;
+         o.showCurrentLocation = false;
+         o.showLastPurchase = false;
+     },
+     "", false},
+};
+
+struct DifferenceCase
+{
+    const char *name;
+    std::function<void(DifferenceListOptions &)> set;
+    const char *branch;
+};
+
+const DifferenceCase kDifferenceCases[] = {
+    {"diff_standard", [](DifferenceListOptions &) {}, ""},
+    {"diff_verkauf", [](DifferenceListOptions &o) { o.range = 1; }, ""},
+    {"diff_alle_gezaehlte_aktueller_bestand",
+     [](DifferenceListOptions &o) {
+         o.range = 2;
+         o.leaveOutCountedPieces = false;
+         o.currentRentalStock = true;
+         o.sort = 1;
+     },
+     ""},
+    {"diff_nur_fehlende_ohne_einzelartikel",
+     [](DifferenceListOptions &o) {
+         o.range = 2;
+         o.noPieces = true;
+         o.onlyMissingCaptures = true;
+     },
+     ""},
+    {"diff_filiale_erfasste_lagerorte",
+     [](DifferenceListOptions &o) {
+         o.range = 2;
+         o.mainGroup = QStringLiteral("ERDBAU");
+         o.onlyCapturedLocations = true;
+         o.sort = 2;
+     },
+     "ZENTR"},
+    {"diff_ohne_abschnitte",
+     [](DifferenceListOptions &o) {
+         o.articleSection = false;
+         o.bookingsWithoutArticle = false;
+     },
+     ""},
+};
+
+const QString kArticleColumns = QStringLiteral(
+    "~MART (ARTNR, TYP, BEZEICHNUNG, ARTIKELART, EINZELARTIKEL, LAGERARTIKEL, INVENTURKENNZEICHEN, LAGERORT,"
+    " BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKT, BESTANDAKTVERK)");
+const QString kPieceColumns = QStringLiteral("~MARTEINZ (ARTNR, LFDNR, KENNZMIETEVERKAUF, INVENTARNR, STATUS, STATUSNR)");
+
+// The line block of the table row that holds the cell with the text.
+QString rowWith(const QString &document, const QString &cellText)
+{
+    const qsizetype cell = document.indexOf(QLatin1Char('>') + cellText + QStringLiteral(" </td>"));
+    if (cell < 0)
+        return QString();
+    const qsizetype begin = document.lastIndexOf(QStringLiteral("<tr>"), cell);
+    const qsizetype end = document.indexOf(QStringLiteral("<tr>"), cell);
+    return document.mid(begin, end < 0 ? -1 : end - begin);
+}
+
+} // namespace
+
+class ListDocuments : public ListsFixture
+{
+protected:
+    QString countList(const CountListOptions &o, const ListContext &ctx, ListDataMode mode = ListDataMode::Prefetched)
+    {
+        return readFile(WriteCountList(*db, prompter, ctx, o, mode));
+    }
+    QString differenceList(const DifferenceListOptions &o, const ListContext &ctx,
+                           ListDataMode mode = ListDataMode::Prefetched)
+    {
+        return readFile(WriteDifferenceList(*db, prompter, ctx, o, mode));
+    }
+    // Only SQLite writes golden files anew; the servers must give the same.
+    ::testing::AssertionResult golden(const char *name, const QString &document)
+    {
+        if (GetParam() != DatabaseType::Sqlite && qEnvironmentVariableIntValue("VK_UPDATE_GOLDEN") == 1)
+            return ::testing::AssertionSuccess();
+        return matchesGolden(QString::fromLatin1(name), document);
+    }
+};
+
+TEST_P(ListDocuments, DocumentsMatchGoldenFilesAndThePerArticleWalk)
+{
+    // Few demo bookings, so that the batch articles' own bookings come first.
+    fillDemoStore(40, 15, true);
+    addDifferenceCases();
+    for (const CountCase &c : kCountCases) {
+        SCOPED_TRACE(c.name);
+        CountListOptions o;
+        c.set(o);
+        const ListContext ctx = listContext(QString::fromLatin1(c.branch), c.multiStore);
+        const QString document = countList(o, ctx);
+        ASSERT_FALSE(document.isEmpty());
+        EXPECT_EQ(document, countList(o, ctx, ListDataMode::PerArticle));
+        EXPECT_TRUE(golden(c.name, document));
+    }
+    for (const DifferenceCase &c : kDifferenceCases) {
+        SCOPED_TRACE(c.name);
+        DifferenceListOptions o;
+        c.set(o);
+        const ListContext ctx = listContext(QString::fromLatin1(c.branch), true);
+        const QString document = differenceList(o, ctx);
+        ASSERT_FALSE(document.isEmpty());
+        EXPECT_EQ(document, differenceList(o, ctx, ListDataMode::PerArticle));
+        EXPECT_TRUE(golden(c.name, document));
+    }
+    // Without a sort order the engine decides the order; both ways agree.
+    CountListOptions unsorted;
+    unsorted.sort = -1;
+    EXPECT_EQ(countList(unsorted, listContext()), countList(unsorted, listContext(), ListDataMode::PerArticle));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+}
+
+TEST_P(ListDocuments, PrefetchedListsRunTheSameFewStatementsForAnyNumberOfArticles)
+{
+    fillDemoStore(40, 40, true);
+    addDifferenceCases();
+    int statements = 0;
+    db->setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+    auto countStatements = [&](const std::function<void()> &run) {
+        statements = 0;
+        run();
+        return statements;
+    };
+    DifferenceListOptions all;
+    all.range = 2;
+    DifferenceListOptions oneGroup = all;
+    oneGroup.mainGroup = QStringLiteral("BUEHNEN");
+    const ListContext ctx = listContext(QStringLiteral("ZENTR"), true);
+    const int forAll = countStatements([&] { differenceList(all, ctx); });
+    const int forGroup = countStatements([&] { differenceList(oneGroup, ctx); });
+    const int walked = countStatements([&] { differenceList(all, ctx, ListDataMode::PerArticle); });
+    EXPECT_LE(forGroup, forAll) << "statements are read lazily, never per article";
+    EXPECT_LE(forAll, 8);
+    EXPECT_GT(walked, 200);
+    CountListOptions count;
+    count.range = 3;
+    count.showStock = true;
+    EXPECT_LE(countStatements([&] { countList(count, ctx); }), 3);
+}
+
+TEST_P(ListDocuments, OddKeysGiveThePerArticleAnswers)
+{
+    // Keys a literal changes on the way into a statement, numbers that
+    // differ in case only, a piece without number and duplicate numbers.
+    insertRows(kArticleColumns, {QStringLiteral("'A1 ', 'T', 'B', 1, 1, 1, 0, 'L1', 2, 0, 2, 0"),
+                                 QStringLiteral("'A2', 'T', 'B', 2, 0, 1, 0, 'L1', 0, 0, 0, 4"),
+                                 QStringLiteral("'A3', 'T', 'B', 1, 1, 1, 0, 'L1', 3, 0, 3, 0"),
+                                 QStringLiteral("'A4', 'T', 'B', 2, 0, 1, 0, 'L1', 0, 0, 0, 1")});
+    insertRows(kPieceColumns, {QStringLiteral("'A1 ', 1, 2, 'n-1', '', 0"), QStringLiteral("'A1', 2, 2, 'n-2', '', 0"),
+                               QStringLiteral("'A2', 1, 1, 'abc', '', 0"), QStringLiteral("'A3', 1, 2, 'd-1', '', 0"),
+                               QStringLiteral("'A3', 2, 2, 'd-1', '', 0"), QStringLiteral("'A3', 3, 2, NULL, '', 0"),
+                               QStringLiteral("'A4', 1, 1, ' z-1', '', 0")});
+    period.from = QDate(2024, 3, 1);
+    period.to = QDate(2024, 4, 30);
+    period.name = QStringLiteral("INV2024");
+    addBooking(1, QStringLiteral("A1"), QStringLiteral("n-1"), 1, 0, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("A2"), QStringLiteral("ABC"), 0, 4, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("A3"), QStringLiteral("d-1"), 1, 0, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("A4"), QStringLiteral("z-1"), 0, 1, QStringLiteral("2024-03-05"));
+    addBooking(1, QString(), QString(), 0, 2, QStringLiteral("2024-03-05"));
+    for (int range = 0; range < 3; ++range) {
+        SCOPED_TRACE(range);
+        DifferenceListOptions o;
+        o.range = range;
+        o.leaveOutCountedPieces = false;
+        EXPECT_EQ(differenceList(o, listContext()), differenceList(o, listContext(), ListDataMode::PerArticle));
+        CountListOptions c;
+        c.range = range;
+        EXPECT_EQ(countList(c, listContext()), countList(c, listContext(), ListDataMode::PerArticle));
+    }
+}
+
+TEST_P(ListDocuments, DifferenceListEvaluatesArticlesAsCounted)
+{
+    insertRows(kArticleColumns, {QStringLiteral("'S1', 'T', 'Serie', 1, 1, 1, 0, 'L1', 2, 0, 2, 0"),
+                                 QStringLiteral("'Q1', 'T', 'Menge ohne Stück', 2, 0, 1, 0, 'L1', 0, 0, 0, 5"),
+                                 QStringLiteral("'Q2', 'T', 'Menge gezählt', 2, 0, 1, 0, 'L1', 0, 0, 0, 6"),
+                                 QStringLiteral("'Z1', 'T', 'Nichts', 2, 0, 1, 0, 'L1', 0, 0, 0, 0")});
+    insertRows(kPieceColumns, {QStringLiteral("'S1', 1, 2, 's-1', 'OK', 0"), QStringLiteral("'S1', 2, 2, 's-2', 'OK', 0"),
+                               QStringLiteral("'Q2', 1, 1, 'q-2', '', 0")});
+    period.from = QDate(2024, 3, 1);
+    period.to = QDate(2024, 4, 30);
+    period.name = QStringLiteral("INV2024");
+    // Two bookings of the first piece: as many as pieces, so no row.
+    addBooking(1, QStringLiteral("S1"), QStringLiteral("s-1"), 1, 0, QStringLiteral("2024-03-05"));
+    addBooking(2, QStringLiteral("S1"), QStringLiteral("s-1"), 1, 0, QStringLiteral("2024-03-06"));
+    // A booking without a number must not count for an article without pieces.
+    addBooking(1, QStringLiteral("Q1"), QString(), 0, 5, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("Q2"), QStringLiteral("q-2"), 0, 6, QStringLiteral("2024-03-05"));
+    DifferenceListOptions o;
+    o.range = 1;
+    o.bookingsWithoutArticle = false;
+    const QString document = differenceList(o, listContext());
+    EXPECT_TRUE(rowWith(document, QStringLiteral("S1")).isEmpty());
+    EXPECT_TRUE(rowWith(document, QStringLiteral("Q2")).isEmpty()) << "counted as booked";
+    EXPECT_TRUE(rowWith(document, QStringLiteral("Z1")).isEmpty()) << "nothing booked, nothing counted";
+    const QString q1 = rowWith(document, QStringLiteral("Q1"));
+    EXPECT_TRUE(q1.contains(QStringLiteral(">5,0 </td>"))) << q1.toStdString();
+    EXPECT_TRUE(q1.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=right VALIGN=top>-5,0 </td>"))) << q1.toStdString();
+    EXPECT_EQ(document, differenceList(o, listContext(), ListDataMode::PerArticle));
+
+    // One more piece in stock: the serialised article differs; the piece
+    // counted by a taken-over booking only is listed as not counted.
+    insertRows(kPieceColumns, {QStringLiteral("'S1', 3, 2, 's-3', 'OK', 0")});
+    o.range = 0;
+    o.leaveOutCountedPieces = true;
+    const QString changed = differenceList(o, listContext());
+    const qsizetype s1 = changed.indexOf(QStringLiteral(">S1 </td>"));
+    ASSERT_GE(s1, 0);
+    const QString lines = changed.mid(s1, changed.indexOf(QStringLiteral("</table>"), s1) - s1);
+    EXPECT_FALSE(lines.contains(QStringLiteral(">s-1 </td>"))) << "counted, left out";
+    EXPECT_TRUE(lines.contains(QStringLiteral(">s-2 </td>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=left VALIGN=top>OK </td>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(">06.03.2024&nbsp; </td>"))) << "latest counting booking";
+}
+
+TEST_P(ListDocuments, CountListOfTheSecondVariantWritesNothing)
+{
+    CountListOptions o;
+    o.variantPage = 1;
+    EXPECT_TRUE(WriteCountList(*db, prompter, listContext(), o).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(tempDir.path()).filePath(kCountListFileName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListDocuments, ::testing::ValuesIn(testEngines()), engineName);
+
+} // namespace vk::test
+
+namespace vk::test {
+
+// VK_LISTS_LARGE_STORE=50000 runs the lists on a store of that many
+// articles: each list may take a few times as long as reading its tables once.
+class LargeStore : public ListsFixture
+{
+};
+
+TEST_P(LargeStore, ListsTakeAboutAsLongAsReadingTheDataOnce)
+{
+    const int articles = qEnvironmentVariableIntValue("VK_LISTS_LARGE_STORE");
+    if (articles <= 0)
+        GTEST_SKIP() << "VK_LISTS_LARGE_STORE not set";
+    fillDemoStore(articles, articles, false);
+    QElapsedTimer timer;
+    timer.start();
+    for (const char *table : {"MART", "MARTEINZ", "INVENTUR", "MARTFILBESTAND"}) {
+        Query q(*db, QStringLiteral("qryLesen"));
+        OpenSql(q, {QStringLiteral("select * from ~") + QString::fromLatin1(table)});
+        for (; !q.eof(); q.next())
+            q.field(0);
+    }
+    const qint64 reading = timer.restart();
+    CountListOptions count;
+    count.range = 3;
+    count.showStock = true;
+    ASSERT_FALSE(WriteCountList(*db, prompter, listContext(), count).isEmpty());
+    const qint64 countList = timer.restart();
+    DifferenceListOptions difference;
+    difference.range = 2;
+    ASSERT_FALSE(WriteDifferenceList(*db, prompter, listContext(), difference).isEmpty());
+    const qint64 differenceList = timer.elapsed();
+    std::printf("%d articles: reading %lld ms, count list %lld ms, difference list %lld ms\n", articles,
+                qint64(reading), qint64(countList), qint64(differenceList));
+    EXPECT_LT(countList, 4 * reading + 1000);
+    EXPECT_LT(differenceList, 4 * reading + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LargeStore, ::testing::ValuesIn(testEngines()), engineName);
+
+} // namespace vk::test

@@ -1,0 +1,192 @@
+#include "listsfixture.h"
+
+#include "common/profilefile.h"
+#include "lists/ui/countlistpage.h"
+#include "lists/ui/differencelistpage.h"
+#include "lists/ui/fpreview.h"
+#include "lists/ui/htmlviewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace vk::test {
+
+class ListPages : public ListsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fillDemoStore(40, 40, false);
+        ctx = std::make_unique<AppContext>(prompter, QStringLiteral("gui_") + QUuid::createUuid().toString(QUuid::Id128));
+        ASSERT_TRUE(ctx->db().open(config)) << ctx->db().lastError().toStdString();
+        ctx->user.shortName = QStringLiteral("TEST");
+        ctx->listFolder = tempDir.path();
+        ctx->userSettingsFile = QDir(tempDir.path()).filePath(QStringLiteral("TEST.CFG"));
+        ctx->mainGroups = {QStringLiteral("BUEHNEN"), QStringLiteral("ERDBAU"), QStringLiteral("ELEKTRO")};
+        ctx->storageLocations = {{QStringLiteral("ZENTR"), QStringLiteral("Z01")}, {QStringLiteral("ZENTR"), QStringLiteral("Z02")}};
+        ctx->setPeriod(period);
+    }
+    void TearDown() override
+    {
+        ctx.reset();
+        ListsFixture::TearDown();
+    }
+
+    template<typename W>
+    static W *child(const QWidget *root, const char *name)
+    {
+        W *w = root->findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return w;
+    }
+
+    void look(QWidget *page, const char *name)
+    {
+        const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+        if (!keep.isEmpty())
+            page->grab().save(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+
+    std::unique_ptr<AppContext> ctx;
+};
+
+TEST_P(ListPages, CountListPageGeneratesOnRefreshAndCheckBoxClicks)
+{
+    CountListPage page(*ctx);
+    page.resize(1100, 700);
+    page.startupListsReady();
+    page.show();
+    EXPECT_EQ(page.objectName(), QStringLiteral("tsZaehlliste"));
+    EXPECT_EQ(page.title(), QStringLiteral("Zählliste"));
+    EXPECT_EQ(page.backButton()->objectName(), QStringLiteral("btnZurueckZaehlliste"));
+    EXPECT_EQ(child<QComboBox>(&page, "cboZaehlFilterObergruppe")->count(), 4);
+    EXPECT_EQ(child<QComboBox>(&page, "cboZaehlFilterLagerort")->itemText(2), QStringLiteral("Z02"));
+    auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
+
+    page.refreshPage();
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Inventur-Zählliste Miete")));
+    EXPECT_FALSE(viewer->toPlainText().contains(QStringLiteral("M.Best. Ges.")));
+    auto *stock = child<QCheckBox>(&page, "chkZaehlBest");
+    QTest::mouseClick(stock, Qt::LeftButton, {}, QPoint(8, stock->height() / 2));
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("M.Best. Ges."))) << "a click regenerates";
+    look(&page, "zaehlliste");
+
+    // "Liste Version 2" has no list: the viewer keeps its document.
+    child<QTabWidget>(&page, "PageCtrlZaehlVariante")->setCurrentIndex(1);
+    child<QComboBox>(&page, "cboZaehlBereich")->setCurrentIndex(1);
+    QTest::mouseClick(child<QPushButton>(&page, "btnAnzZaehlliste"), Qt::LeftButton);
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Inventur-Zählliste Miete")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_P(ListPages, CountListSettingsAreRestoredAndSaved)
+{
+    ProfileFile file(ctx->userSettingsFile);
+    for (const auto &[key, value] : {std::pair{"cboZaehlBereich", 2}, {"cboZaehlFilterObergruppe", 2},
+                                     {"cboZaehlFilterLagerort", 7}, {"cboZaehlSort", 1}, {"chkZaehlEinzelart", 0},
+                                     {"chkZaehlBest", 1}, {"ZaehlVarianteActivePage", 1}})
+        file.writeInteger(kInvSettingsSection, QString::fromLatin1(key), value);
+    CountListPage page(*ctx);
+    page.startupListsReady();
+    page.restoreSettings(file);
+    const CountListOptions o = page.options();
+    EXPECT_EQ(o.range, 2);
+    EXPECT_EQ(o.mainGroup, QStringLiteral("ERDBAU"));
+    EXPECT_EQ(o.storageLocation, QString()) << "an index past the list selects nothing";
+    EXPECT_EQ(o.sort, 1);
+    EXPECT_FALSE(o.listPieces);
+    EXPECT_TRUE(o.showStock);
+    EXPECT_TRUE(o.showLastPurchase) << "default";
+    EXPECT_EQ(o.variantPage, 1);
+
+    ProfileFile saved(ctx->userSettingsFile);
+    page.saveSettings(saved);
+    EXPECT_EQ(saved.readInteger(kInvSettingsSection, QStringLiteral("cboZaehlFilterLagerort"), 0), -1);
+    EXPECT_EQ(saved.readInteger(kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), 0), 1);
+    EXPECT_FALSE(saved.readBool(kInvSettingsSection, QStringLiteral("chkZaehlEinzelart"), true));
+    const CountListOptions fromFile =
+        CountListOptions::fromSettings(saved, ctx->mainGroups, {QStringLiteral("Z01"), QStringLiteral("Z02")});
+    EXPECT_EQ(fromFile.mainGroup, o.mainGroup);
+    EXPECT_EQ(fromFile.showStock, o.showStock);
+}
+
+TEST_P(ListPages, DifferenceListPageRefreshesOnlyOnRequest)
+{
+    DifferenceListPage page(*ctx);
+    page.resize(1100, 700);
+    page.startupListsReady();
+    page.show();
+    EXPECT_EQ(page.objectName(), QStringLiteral("tsDiffliste"));
+    EXPECT_EQ(page.backButton()->objectName(), QStringLiteral("btnZurueckDiffListe"));
+    auto *viewer = child<HtmlViewer>(&page, "HTMLViewer2");
+    QTest::mouseClick(child<QPushButton>(&page, "LMDSpeedButton13"), Qt::LeftButton);
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Inventur-Differenzliste Miete")));
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("M.Gezählt")));
+    look(&page, "differenzliste");
+
+    child<QComboBox>(&page, "cboDiffBereich")->setCurrentIndex(1);
+    auto *noPieces = child<QCheckBox>(&page, "chkDiffKeineEinzelartikel");
+    QTest::mouseClick(noPieces, Qt::LeftButton, {}, QPoint(8, noPieces->height() / 2));
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Differenzliste Miete"))) << "no regeneration";
+    QTest::mouseClick(child<QPushButton>(&page, "LMDSpeedButton14"), Qt::LeftButton);
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Differenzliste Verkauf")));
+    EXPECT_FALSE(viewer->toPlainText().contains(QStringLiteral("M.Gezählt")));
+
+    ProfileFile saved(ctx->userSettingsFile);
+    page.saveSettings(saved);
+    EXPECT_EQ(saved.readInteger(kInvSettingsSection, QStringLiteral("cboDiffBereich"), 0), 1);
+    EXPECT_TRUE(saved.readBool(kInvSettingsSection, QStringLiteral("chkDiffKeineEinzelartikel"), false));
+    DifferenceListPage restored(*ctx);
+    restored.startupListsReady();
+    restored.restoreSettings(saved);
+    EXPECT_EQ(restored.options().range, 1);
+    EXPECT_TRUE(restored.options().noPieces);
+    EXPECT_TRUE(restored.options().leaveOutCountedPieces);
+}
+
+TEST_P(ListPages, PrintOpensThePreviewOfTheList)
+{
+    CountListPage page(*ctx);
+    page.startupListsReady();
+    page.show();
+    page.refreshPage();
+    int pages = 0;
+    std::function<void()> closePreview = [&] {
+        auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible()) {
+            QTimer::singleShot(10, closePreview);
+            return;
+        }
+        pages = preview->pageCount();
+        const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+        if (!keep.isEmpty()) {
+            preview->setWindowState(Qt::WindowNoState);
+            preview->resize(1200, 900);
+            QApplication::processEvents();
+            preview->grab().save(QDir(keep).filePath(QStringLiteral("vorschau.png")));
+        }
+        QTest::keyClick(preview, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, closePreview);
+    QTest::mouseClick(child<QPushButton>(&page, "btnDruckZaehlliste"), Qt::LeftButton);
+    EXPECT_GT(pages, 1);
+    ProfileFile file(ctx->userSettingsFile);
+    file.load();
+    EXPECT_TRUE(file.hasKey(kPreviewSection, QStringLiteral("PrintMarginLeft"))) << "written when the preview closes";
+}
+
+// The pages' behaviour does not depend on the engine; the engines are tested with the documents.
+INSTANTIATE_TEST_SUITE_P(Engines, ListPages, ::testing::Values(DatabaseType::Sqlite), engineName);
+
+} // namespace vk::test
