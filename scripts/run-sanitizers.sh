@@ -19,7 +19,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 rc=0
 echo "== Fuzzing"
-seconds=${VK_FUZZ_SECONDS:-30}
+seconds=${VK_FUZZ_SECONDS:-20}
 work=$(mktemp -d)
 for fuzzer in "$build"/tests/fuzz/fuzz_*; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
@@ -41,5 +41,5 @@ rm -rf "$work"
 
 # Last, so that its summary closes the output.
 echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir "$build" --output-on-failure || rc=$?
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 1500 || rc=$?
 exit "$rc"

@@ -24,7 +24,7 @@ source "$ENVFILE"
 export QT_QPA_PLATFORM=offscreen
 
 rc=0
-ctest --test-dir build --output-on-failure "$@" || rc=$?
+ctest --test-dir build --output-on-failure -j2 "$@" || rc=$?
 
 # The same suite under AddressSanitizer/UndefinedBehaviorSanitizer, and the
 # fuzz targets (VK_SANITIZERS=0 skips them, e.g. while working on one test).
