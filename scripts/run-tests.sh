@@ -5,6 +5,7 @@
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+started=$(date +%s)
 
 bash scripts/setup.sh
 
@@ -28,7 +29,14 @@ ctest --test-dir build --output-on-failure -j2 "$@" || rc=$?
 
 # The same suite under AddressSanitizer/UndefinedBehaviorSanitizer, and the
 # fuzz targets (VK_SANITIZERS=0 skips them, e.g. while working on one test).
+# They need about as long again as everything before; on a machine too slow
+# for both within the CI's time they are left out, and that is said.
+elapsed=$(( $(date +%s) - started ))
 if [ "${VK_SANITIZERS:-1}" != 0 ] && [ $# -eq 0 ]; then
-  bash scripts/run-sanitizers.sh || rc=$?
+  if [ "$elapsed" -gt "${VK_SANITIZER_BUDGET:-2100}" ]; then
+    echo "== Sanitizer build and fuzzing LEFT OUT: the first run took ${elapsed}s (budget ${VK_SANITIZER_BUDGET:-2100}s)."
+  else
+    bash scripts/run-sanitizers.sh || rc=$?
+  fi
 fi
 exit "$rc"

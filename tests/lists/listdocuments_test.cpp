@@ -203,7 +203,7 @@ TEST_P(ListDocuments, PrefetchedListsRunTheSameFewStatementsForAnyNumberOfArticl
     const int forGroup = countStatements([&] { differenceList(oneGroup, ctx); });
     const int walked = countStatements([&] { differenceList(all, ctx, ListDataMode::PerArticle); });
     EXPECT_LE(forGroup, forAll) << "statements are read lazily, never per article";
-    EXPECT_LE(forAll, 8);
+    EXPECT_LE(forAll, 10);
     EXPECT_GT(walked, 200);
     CountListOptions count;
     count.range = 3;

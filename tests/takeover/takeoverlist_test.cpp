@@ -155,6 +155,11 @@ TEST_P(TakeOverList, MultiStoreShowsTheBranchStock)
     addBranchStock(QStringLiteral("M1"), QStringLiteral("F1"), 6, 2, 5, 7);
     addBranchStock(QStringLiteral("M1"), QStringLiteral("F2"), 60, 20, 50, 70);
     addBranchStock(QStringLiteral("V1"), QStringLiteral("F1"), 0, 0, 0, 8.5);
+    // Its literal finds V1 and its branch row, whatever a join would do.
+    BookingRow blanks{QStringLiteral("V1 "), QStringLiteral("V1"), 0, 0, 0, 3};
+    blanks.description = QStringLiteral("Kabelbinder, Nachzählung");
+    blanks.branch = QStringLiteral("F1");
+    addBooking(blanks);
     TakeOverListOptions options;
     options.sort = 1;
     EXPECT_TRUE(matchesGolden(QStringLiteral("uebernahme_multilager"), build(context(QStringLiteral("F1"), true), options)));

@@ -206,4 +206,21 @@ QList<ScanRow> SampleScanRows(const QString &userShortName)
     return {sample("100024", "12:12"), sample("100029", "12:13"), sample("017324", "12:12")};
 }
 
+std::optional<ScanRow> ScanRowFromBookingFile(const BookingFileEntry &entry, const QDateTime &now, QString *warning)
+{
+    if (entry.number.size() > kScanNumberLength) {
+        *warning = QStringLiteral("Beim Import der Nummern ist ein Fehler aufgetreten.\r\n\r\n")
+                   + QStringLiteral("Die Nummer \"") + entry.number
+                   + QStringLiteral("\" ist länger als %1 Zeichen.").arg(kScanNumberLength);
+        return std::nullopt;
+    }
+    ScanRow row;
+    row.bookingNumber = entry.position;
+    row.quantity = entry.quantity;
+    row.inventoryNumber = entry.number;
+    row.bookingDate = now.date();
+    row.bookingTime = now.time().toString(QStringLiteral("HH:mm:ss"));
+    return row;
+}
+
 } // namespace vk

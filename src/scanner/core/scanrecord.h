@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -83,6 +84,11 @@ QList<BookingFileEntry> ParseBookingFile(const QByteArray &content, const Region
 
 // nullopt when the file cannot be opened for reading.
 std::optional<QList<BookingFileEntry>> ReadBookingFile(const QString &fileName, const RegionalSettings &regional);
+
+// A booking file's pair as a scanned row, not yet completed; nullopt with
+// the warning text when its number is longer than a number may be.
+std::optional<ScanRow> ScanRowFromBookingFile(const BookingFileEntry &entry, const QDateTime &now,
+                                              QString *warning);
 
 // The three fixed rows of the test button, not yet completed.
 QList<ScanRow> SampleScanRows(const QString &userShortName);

@@ -540,20 +540,11 @@ void TDlgMobDat3::btnImportClick()
     const bool completed = guarded([&] {
         int imported = 0;
         for (const BookingFileEntry &entry : *entries) {
-            if (entry.number.size() > kScanNumberLength) {
-                m_ctx.prompter().warning(QStringLiteral("Beim Import der Nummern ist ein Fehler aufgetreten.\r\n\r\n")
-                                         + QStringLiteral("Die Nummer \"") + entry.number
-                                         + QStringLiteral("\" ist länger als %1 Zeichen.").arg(kScanNumberLength));
-            } else {
-                ScanRow row;
-                row.bookingNumber = entry.position;
-                row.quantity = entry.quantity;
-                row.inventoryNumber = entry.number;
-                const QDateTime now = QDateTime::currentDateTime();
-                row.bookingDate = now.date();
-                row.bookingTime = now.time().toString(QStringLiteral("HH:mm:ss"));
-                addCompletedRow(row);
-            }
+            QString warning;
+            if (const auto row = ScanRowFromBookingFile(entry, QDateTime::currentDateTime(), &warning))
+                addCompletedRow(*row);
+            else
+                m_ctx.prompter().warning(warning);
             ++imported;
             setStatus(QStringLiteral("Importiere ") + QString::number(imported) + QStringLiteral(". Nummer..."), false);
         }

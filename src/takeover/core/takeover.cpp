@@ -53,11 +53,39 @@ const QString kCompanyBranch = QStringLiteral("KONZR");
 // The article of a booking, as far as the take-over needs it.
 struct BookedArticle
 {
-    bool found = false;
     int kind = 0;            // ARTIKELART; a missing article counts as 0
     int batchObligation = 0; // CHARGENZWANG
     SinglePieceArticle singlePiece;
 };
+
+// Takes the bookings over in their order, in transactions of whole
+// articles: an error rolls back the articles of its transaction, never a
+// part of one, and what was committed before stays. takeOverOne returns
+// whether it counts the booking as taken over.
+template<typename Booking, typename ArticleOf, typename TakeOverOne>
+int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking> &bookings, ArticleOf articleOf,
+                       TakeOverOne takeOverOne)
+{
+    int counted = 0;
+    qsizetype next = 0;
+    while (next < bookings.size()) {
+        Transaction transaction(db);
+        int countedHere = 0;
+        for (int articles = 0; articles < qMax(1, run.articlesPerTransaction) && next < bookings.size(); ++articles) {
+            const QString article = articleOf(bookings.at(next));
+            do {
+                if (run.progress)
+                    run.progress();
+                if (takeOverOne(bookings.at(next)))
+                    ++countedHere;
+                ++next;
+            } while (next < bookings.size() && articleOf(bookings.at(next)) == article);
+        }
+        transaction.commit();
+        counted += countedHere;
+    }
+    return counted;
+}
 
 // A current booking with its article and the quantity of the article out
 // on rental, read together before anything is written.
@@ -97,29 +125,9 @@ public:
 
     int run()
     {
-        const QList<StockBooking> bookings = readBookings();
-        int booked = 0;
-        qsizetype next = 0;
-        while (next < bookings.size()) {
-            // Whole articles per transaction: an error rolls back the
-            // articles of this transaction, never a part of one.
-            Transaction transaction(m_db);
-            int bookedHere = 0;
-            for (int articles = 0; articles < qMax(1, m_run.articlesPerTransaction) && next < bookings.size();
-                 ++articles) {
-                const QString artnr = bookings.at(next).artnrText();
-                do {
-                    if (m_run.progress)
-                        m_run.progress();
-                    if (takeOver(bookings.at(next)))
-                        ++bookedHere;
-                    ++next;
-                } while (next < bookings.size() && bookings.at(next).artnrText() == artnr);
-            }
-            transaction.commit();
-            booked += bookedHere;
-        }
-        return booked;
+        return takeOverByArticles(
+            m_db, m_run, readBookings(), [](const StockBooking &b) { return b.artnrText(); },
+            [this](const StockBooking &b) { return takeOver(b); });
     }
 
 private:
@@ -145,7 +153,7 @@ private:
         q.add(QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.INVENTARNR, INVENTUR.BUCHDATUM,"
                              " INVENTUR.BUCHUSER, INVENTUR.MENGE_MIETE, INVENTUR.MENGE_MIETE_BESTANDNICHTDISP,"
                              " INVENTUR.MENGE_VERKAUF, INVENTUR.INVENTURKENNZEICHEN, INVENTUR.CHARGENNR,"));
-        q.add(QStringLiteral("MART.ARTNR as MART_ARTNR, MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
+        q.add(QStringLiteral("MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
                              " MART.BESTANDSOLL, MART.BESTANDNICHTDISP,"));
         q.add(outOnRental);
         q.add(QStringLiteral("from ~INVENTUR INVENTUR"));
@@ -178,7 +186,6 @@ private:
             b.sale = column("MENGE_VERKAUF").asFloat();
             b.joined = literalKeepsKey(b.artnrText(), b.artnr.isNull());
             if (b.joined) {
-                b.article.found = !column("MART_ARTNR").isNull();
                 b.article.kind = column("ARTIKELART").asInteger();
                 b.article.batchObligation = column("CHARGENZWANG").asInteger();
                 b.article.singlePiece.singleArticle = column("EINZELARTIKEL").asInteger();
@@ -200,7 +207,6 @@ private:
         m_read.add(QStringLiteral("select * FROM ~MART WHERE ARTNR=") + artnr(b));
         OpenQuery(m_read);
         BookedArticle article;
-        article.found = !m_read.isEmpty();
         article.kind = m_read.field(QStringLiteral("ARTIKELART")).asInteger();
         article.batchObligation = m_read.field(QStringLiteral("CHARGENZWANG")).asInteger();
         article.singlePiece = SinglePieceArticle::fromQuery(m_read);
@@ -482,35 +488,18 @@ private:
     // it is marked as booked when a value row took them.
     int writeActualValues()
     {
-        const QList<ValueBooking> bookings = readBookings();
-        int counter = 0;
-        qsizetype next = 0;
-        while (next < bookings.size()) {
-            Transaction transaction(m_db);
-            int counted = 0;
-            for (int articles = 0; articles < qMax(1, m_run.articlesPerTransaction) && next < bookings.size();
-                 ++articles) {
-                const QString artnr = bookings.at(next).artnr;
-                do {
-                    if (m_run.progress)
-                        m_run.progress();
-                    const ValueBooking &b = bookings.at(next);
-                    int n = 0;
-                    if (b.rental >= 0)
-                        n += setActual("BESTAND_IST_M", b.rental, b);
-                    if (b.sale >= 0)
-                        n += setActual("BESTAND_IST_V", b.sale, b);
-                    if (n > 0) {
-                        ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
-                        ++counted;
-                    }
-                    ++next;
-                } while (next < bookings.size() && bookings.at(next).artnr == artnr);
-            }
-            transaction.commit();
-            counter += counted;
-        }
-        return counter;
+        return takeOverByArticles(
+            m_db, m_run, readBookings(), [](const ValueBooking &b) { return b.artnr; },
+            [this](const ValueBooking &b) {
+                int n = 0;
+                if (b.rental >= 0)
+                    n += setActual("BESTAND_IST_M", b.rental, b);
+                if (b.sale >= 0)
+                    n += setActual("BESTAND_IST_V", b.sale, b);
+                if (n > 0)
+                    ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
+                return n > 0;
+            });
     }
 
     // Actual purchase prices, no nulls in the stock columns, and the company

@@ -37,6 +37,7 @@ struct ListStock
 struct ListArticle
 {
     bool found = false;
+    bool joined = false; // read with the booking, so its branch row came along
     QString artnr;
     QString storageLocation;
     int kind = 0;
@@ -140,8 +141,11 @@ private:
     // literal would, else read by the literal.
     ListArticle article(const Query &booking, const Field &artnr)
     {
-        if (literalKeepsKey(artnr.asString(), artnr.isNull()))
-            return articleFrom(booking, QStringLiteral("MART_"));
+        if (literalKeepsKey(artnr.asString(), artnr.isNull())) {
+            ListArticle a = articleFrom(booking, QStringLiteral("MART_"));
+            a.joined = true;
+            return a;
+        }
         OpenSql(m_read, {QStringLiteral("select * FROM ~MART WHERE ARTNR=") + text(artnr.asString())});
         ListArticle a = articleFrom(m_read, QString());
         a.found = !m_read.isEmpty();
@@ -152,7 +156,7 @@ private:
     // The article's stock row of the branch of the top bar (zeros without one).
     ListStock branchStock(const Query &booking, const ListArticle &a)
     {
-        if (a.found && literalKeepsKey(a.artnr, false)) {
+        if (a.joined && a.found && literalKeepsKey(a.artnr, false)) {
             const auto column = [&booking](const char *name) {
                 return booking.field(QStringLiteral("FIL_") + QString::fromLatin1(name)).asFloat();
             };
