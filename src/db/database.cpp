@@ -96,14 +96,23 @@ bool Database::isConnectionError(const QSqlError &error)
 
 bool Database::beginTransaction()
 {
-    if (m_transactionDepth++ > 0)
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
         return true;
-    m_rollbackOnly = false;
-    if (!handle().transaction()) {
-        m_transactionDepth = 0;
-        m_lastError = handle().lastError().text();
+    }
+    // A connection lost since the last action is opened again first.
+    if (m_connectionLost && !reconnect()) {
+        m_connectionLost = true;
         return false;
     }
+    m_rollbackOnly = false;
+    if (!handle().transaction()) {
+        m_lastError = handle().lastError().text();
+        if (isConnectionError(handle().lastError()))
+            m_connectionLost = true;
+        return false;
+    }
+    m_transactionDepth = 1;
     return true;
 }
 

@@ -21,6 +21,8 @@
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/mobilescannerbooking.h"
 #include "search/ui/dlgsuchmart.h"
+#include "takeover/ui/dekdifferencespage.h"
+#include "takeover/ui/takeoverpage.h"
 #include "inventory/ui/newinventorypage.h"
 #include "inventory/ui/protocolpage.h"
 #include "inventory/ui/sampledata.h"
@@ -260,6 +262,10 @@ void TFrmMain::createPages()
     connect(reports, &ReportsPage::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     addPage(Page::Auswertungen, reports);
     addPage(Page::Sql, new SqlScriptsPage(*m_ctx, m_pages));
+    addPage(Page::Uebernahme, new TakeOverPage(*m_ctx, m_pages));
+    auto *dek = new DekDifferencesPage(*m_ctx, m_pages);
+    connect(dek, &DekDifferencesPage::printRequested, this, [this] { openFromMenu(Page::Auswertungen); });
+    addPage(Page::DekDifferenzen, dek);
     addPage(Page::InvProtokoll, new ProtocolPage(*m_ctx, m_pages));
     m_techInfo = new TechInfoPage(*m_ctx, m_pages);
     addPage(Page::AuswertungenHilfe, m_techInfo);

@@ -629,21 +629,22 @@ void PrefetchedListData::loadPeriodBookings()
     // Each booking of a piece of a non-serialised article; joined with the
     // bookings that carry its batch number and pass the batch probe (is the
     // article's first one among them?) and with the rows of its batch.
-    // Plain joins: engines without hash joins would loop over grouped rows.
+    // Plain joins of the tables, so that every engine finds them by index.
     QStringList lines{
         QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.INVENTARNR AS VK_INVENTARNR, INVENTUR.PROTNR,"),
         QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR,"),
         QStringLiteral(" PROBE.PROTNR AS VK_PROBE, CHARGE.ID AS VK_CHARGE, CHARGE.AKTBESTAND AS VK_CHARGENBESTAND"),
         QStringLiteral("from ~INVENTUR INVENTUR"),
-        QStringLiteral("join ~MARTEINZ MARTEINZ on MARTEINZ.INVENTARNR = INVENTUR.INVENTARNR")};
-    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
-    // Each table right after a FROM: only there the owner of a "~" name is put in.
-    lines << QStringLiteral("left join (select PROTNR, ARTNR, CHARGENNR, BUCHART, BUCHDATUM from ~INVENTUR) PROBE")
-          << QStringLiteral(" on PROBE.ARTNR = ART.ARTNR and PROBE.CHARGENNR = INVENTUR.CHARGENNR");
+        QStringLiteral("join ~MARTEINZ MARTEINZ on MARTEINZ.INVENTARNR = INVENTUR.INVENTARNR"),
+        // Before the article selection: the owner of a "~" name is put in
+        // only up to the first WHERE.
+        QStringLiteral("left join ~INVENTUR PROBE"),
+        QStringLiteral(" on PROBE.ARTNR = MARTEINZ.ARTNR and PROBE.CHARGENNR = INVENTUR.CHARGENNR")};
     lines += probeConditions(QStringLiteral("PROBE"), start, end);
-    lines << QStringLiteral("left join (select ID, ARTNR, CHARGENNR, AKTBESTAND from ~MARTCHARGEN) CHARGE")
-          << QStringLiteral(" on CHARGE.ARTNR = ART.ARTNR and CHARGE.CHARGENNR = INVENTUR.CHARGENNR")
-          << QStringLiteral("where INVENTUR.BUCHDATUM >=") + start + QStringLiteral(" AND INVENTUR.BUCHDATUM <=") + end
+    lines << QStringLiteral("left join ~MARTCHARGEN CHARGE")
+          << QStringLiteral(" on CHARGE.ARTNR = MARTEINZ.ARTNR and CHARGE.CHARGENNR = INVENTUR.CHARGENNR");
+    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
+    lines << QStringLiteral("where INVENTUR.BUCHDATUM >=") + start + QStringLiteral(" AND INVENTUR.BUCHDATUM <=") + end
                  + QStringLiteral(" and INVENTUR.BUCHART in (1,2)");
     if (!m_ctx.branch.isEmpty()) {
         lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
