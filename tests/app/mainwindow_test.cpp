@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -137,6 +138,8 @@ TEST_F(MainWindow, FunctionKeysEscapeAndClosingWritesUserSettings)
     menu->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
     EXPECT_EQ(w->currentPage(), Page::InvProtokoll);
+    EXPECT_EQ(w->findChild<QStackedWidget *>(QStringLiteral("LMDPageControl1"))->currentWidget()->objectName(),
+              QStringLiteral("tsInvProtokoll"));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->currentPage(), Page::Menu);
     // F5 on the take-over page does nothing.

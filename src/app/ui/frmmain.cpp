@@ -15,6 +15,8 @@
 #include "app/core/updatecheck.h"
 #include "help/ui/dlghilfehtml.h"
 #include "inventory/ui/capturepage.h"
+#include "lists/ui/countlistpage.h"
+#include "lists/ui/differencelistpage.h"
 #include "lists/ui/reportspage.h"
 #include "lists/ui/sqlscriptspage.h"
 #include "scanner/ui/dlgimport.h"
@@ -28,6 +30,8 @@
 #include "inventory/ui/sampledata.h"
 #include "inventory/ui/periodlinks.h"
 #include "menupage.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -56,28 +60,6 @@ namespace {
 
 const QString kPlacementSection = QStringLiteral("FrmMain");
 
-struct PageInfo
-{
-    Page page;
-    const char *name;
-    const char *caption;
-    const char *backButton;
-};
-
-// Name, caption and back button of every function page.
-constexpr PageInfo kPageInfo[] = {
-    {Page::InvNeu, "tsInvNeu", "Neue Inventur", "btnZurueckNeu"},
-    {Page::Zaehlliste, "tsZaehlliste", "Zählliste", "btnZurueckZaehlliste"},
-    {Page::InvErf, "tsInvErf", "Erfassung", "btnZurueckInvErf"},
-    {Page::Diffliste, "tsDiffliste", "Differenzliste", "btnZurueckDiffListe"},
-    {Page::Uebernahme, "tsUebernameProtkoll", "Übernahme", "btnZurueckCheck"},
-    {Page::InvProtokoll, "tsInvProtokoll", "Inventur-Protokoll", "btnZurueckProt"},
-    {Page::Auswertungen, "tsAuswertungen", "Auswertungen", "btnAuswertungZurueck"},
-    {Page::AuswertungenHilfe, "tsAuswertungenHilfe", "Hilfe zu Auswertungen", "LMDSpeedButton8"},
-    {Page::Sql, "tsSQL", "SQL-Scripts", "btnZurueckSQL"},
-    {Page::DekDifferenzen, "tsDekDifferenzen", "DEK-Differenzen", "btnDekDiffZurueck"},
-};
-
 QDateEdit *readOnlyDateEdit(const QString &name, QWidget *parent)
 {
     auto *edit = new QDateEdit(parent);
@@ -89,20 +71,6 @@ QDateEdit *readOnlyDateEdit(const QString &name, QWidget *parent)
     edit->setToolTip(QStringLiteral("Aktuelles Inventurdatum"));
     return edit;
 }
-
-// A page whose function arrives with a later version: title bar and a notice.
-class PendingPage : public PageWidget
-{
-public:
-    PendingPage(AppContext &ctx, const PageInfo &info, QWidget *parent)
-        : PageWidget(ctx, QString::fromLatin1(info.name), QString::fromUtf8(info.caption),
-                     QString::fromLatin1(info.backButton), parent)
-    {
-        auto *notice = new QLabel(QStringLiteral("Diese Seite ist in dieser Version noch nicht verfügbar."), this);
-        notice->setAlignment(Qt::AlignCenter);
-        body()->addWidget(notice);
-    }
-};
 
 QLabel *statusPanel(const QString &name, const QString &hint, QWidget *parent)
 {
@@ -227,7 +195,7 @@ void TFrmMain::buildStatusBar()
 void TFrmMain::addPage(Page page, QWidget *widget)
 {
     m_pageWidgets[static_cast<int>(page)] = widget;
-    m_pages->insertWidget(static_cast<int>(page), widget);
+    m_pages->addWidget(widget);
     if (auto *fp = qobject_cast<PageWidget *>(widget)) {
         const Page back = page == Page::AuswertungenHilfe ? Page::Auswertungen : Page::Menu;
         connect(fp, &PageWidget::backRequested, this, [this, back] { showPage(back); });
@@ -262,6 +230,8 @@ void TFrmMain::createPages()
     connect(reports, &ReportsPage::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     addPage(Page::Auswertungen, reports);
     addPage(Page::Sql, new SqlScriptsPage(*m_ctx, m_pages));
+    addPage(Page::Zaehlliste, new CountListPage(*m_ctx, m_pages));
+    addPage(Page::Diffliste, new DifferenceListPage(*m_ctx, m_pages));
     addPage(Page::Uebernahme, new TakeOverPage(*m_ctx, m_pages));
     auto *dek = new DekDifferencesPage(*m_ctx, m_pages);
     connect(dek, &DekDifferencesPage::printRequested, this, [this] { openFromMenu(Page::Auswertungen); });
@@ -269,16 +239,7 @@ void TFrmMain::createPages()
     addPage(Page::InvProtokoll, new ProtocolPage(*m_ctx, m_pages));
     m_techInfo = new TechInfoPage(*m_ctx, m_pages);
     addPage(Page::AuswertungenHilfe, m_techInfo);
-    for (const PageInfo &info : kPageInfo) {
-        if (!pageWidget(info.page))
-            addPage(info.page, new PendingPage(*m_ctx, info, m_pages));
-    }
-    for (const PageInfo &info : kPageInfo) {
-        if (auto *page = qobject_cast<PageWidget *>(pageWidget(info.page)))
-            page->backButton()->setToolTip(info.page == Page::AuswertungenHilfe ? QStringLiteral("Zurück")
-                                                                                : QStringLiteral("Zurück zum Menü"));
-    }
-    m_pages->setCurrentIndex(0);
+    m_pages->setCurrentWidget(m_menu);
 }
 
 void TFrmMain::connectMenu()
@@ -377,13 +338,14 @@ QWidget *TFrmMain::pageWidget(Page page) const
 
 Page TFrmMain::currentPage() const
 {
-    return static_cast<Page>(m_pages->currentIndex());
+    const auto it = std::find(m_pageWidgets.cbegin(), m_pageWidgets.cend(), m_pages->currentWidget());
+    return static_cast<Page>(it - m_pageWidgets.cbegin());
 }
 
 void TFrmMain::showPage(Page page)
 {
-    m_pages->setCurrentIndex(static_cast<int>(page));
     QWidget *w = pageWidget(page);
+    m_pages->setCurrentWidget(w);
     if (w->isAncestorOf(QApplication::focusWidget()))
         return;
     // The first control of the page that takes the focus, else the page itself.
