@@ -351,13 +351,9 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
 
 struct PrefetchedListData::Bookings
 {
-    struct Entry
-    {
-        QString inventarnr;   // of the piece the booking was joined to
-        bool probeBatch;      // the booking carries the article's probed batch number
-        PeriodBooking booking;
-    };
-    QHash<QString, QList<Entry>> byArticle;
+    // The bookings in the period by the number of the piece they match, in
+    // the order they were made.
+    QHash<QString, QList<PeriodBooking>> byNumber;
 };
 
 PrefetchedListData::PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
@@ -622,87 +618,38 @@ QString PrefetchedListData::batchProbe(const ArticleRow &article)
 
 void PrefetchedListData::loadPeriodBookings()
 {
-    if (!m_probes)
-        loadBatchProbes();
-    const QString start = periodStart();
-    const QString end = periodEnd();
-    // Each booking of a piece of a non-serialised article; joined with the
-    // bookings that carry its batch number and pass the batch probe (is the
-    // article's first one among them?) and with the rows of its batch.
-    // Plain joins of the tables, so that every engine finds them by index.
+    // Each booking in the period with the number of its piece, as the
+    // database matches the numbers. The booking is looked up by the piece's
+    // number alone, so the article selection plays no part here.
     QStringList lines{
-        QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.INVENTARNR AS VK_INVENTARNR, INVENTUR.PROTNR,"),
-        QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR,"),
-        QStringLiteral(" PROBE.PROTNR AS VK_PROBE, CHARGE.ID AS VK_CHARGE, CHARGE.AKTBESTAND AS VK_CHARGENBESTAND"),
+        QStringLiteral("select MARTEINZ.INVENTARNR AS VK_INVENTARNR,"),
+        QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR"),
         QStringLiteral("from ~INVENTUR INVENTUR"),
         QStringLiteral("join ~MARTEINZ MARTEINZ on MARTEINZ.INVENTARNR = INVENTUR.INVENTARNR"),
-        // Before the article selection: the owner of a "~" name is put in
-        // only up to the first WHERE.
-        QStringLiteral("left join ~INVENTUR PROBE"),
-        QStringLiteral(" on PROBE.ARTNR = MARTEINZ.ARTNR and PROBE.CHARGENNR = INVENTUR.CHARGENNR")};
-    lines += probeConditions(QStringLiteral("PROBE"), start, end);
-    lines << QStringLiteral("left join ~MARTCHARGEN CHARGE")
-          << QStringLiteral(" on CHARGE.ARTNR = MARTEINZ.ARTNR and CHARGE.CHARGENNR = INVENTUR.CHARGENNR");
-    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
-    lines << QStringLiteral("where INVENTUR.BUCHDATUM >=") + start + QStringLiteral(" AND INVENTUR.BUCHDATUM <=") + end
-                 + QStringLiteral(" and INVENTUR.BUCHART in (1,2)");
+        QStringLiteral("where INVENTUR.BUCHDATUM >=") + periodStart() + QStringLiteral(" AND INVENTUR.BUCHDATUM <=")
+            + periodEnd() + QStringLiteral(" and INVENTUR.BUCHART in (1,2)")};
     if (!m_ctx.branch.isEmpty()) {
         lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
               << QStringLiteral("and MARTEINZ.FILIALE=") + branchLiteral();
     }
-    lines << kNotSerialised << QStringLiteral("order by INVENTUR.PROTNR, MARTEINZ.INVENTARNR");
+    lines << QStringLiteral("order by INVENTUR.PROTNR");
     OpenSql(m_query, lines);
     m_bookings = std::make_unique<Bookings>();
     const RowReader reader(m_query);
-    const int key = reader.column("VK_ARTNR");
     const int number = reader.column("VK_INVENTARNR");
-    const int protnr = reader.column("PROTNR");
     const int rental = reader.column("MENGE_MIETE");
     const int sale = reader.column("MENGE_VERKAUF");
     const int date = reader.column("BUCHDATUM");
     const int batch = reader.column("CHARGENNR");
-    const int probe = reader.column("VK_PROBE");
-    const int batchId = reader.column("VK_CHARGE");
-    const int batchStock = reader.column("VK_CHARGENBESTAND");
-    qint64 lastBooking = -1;
-    QString lastNumber;
-    QString lastArticle;
-    qint64 lowestBatchId = 0;
     for (; !m_query.eof(); m_query.next()) {
-        const QString artnr = reader.field(key).asString();
-        const QString inventarnr = reader.field(number).asString();
-        const qint64 booking = reader.field(protnr).value().toLongLong();
-        // One booking comes in as many rows as the joins find partners.
-        if (booking != lastBooking || artnr != lastArticle || inventarnr != lastNumber) {
-            Bookings::Entry entry;
-            entry.inventarnr = inventarnr;
-            entry.probeBatch = false;
-            PeriodBooking &b = entry.booking;
-            b.rental = reader.field(rental).asFloat();
-            b.sale = reader.field(sale).asFloat();
-            b.date = reader.field(date).asDateTime();
-            const Field batchField = reader.field(batch);
-            b.batch = batchField.asString();
-            b.batchNull = batchField.isNull();
-            if (keyKept(b.batch, b.batchNull))
-                b.batchStock = 0.0;
-            m_bookings->byArticle[artnr].append(entry);
-            lastBooking = booking;
-            lastArticle = artnr;
-            lastNumber = inventarnr;
-            lowestBatchId = 0;
-        }
-        Bookings::Entry &entry = m_bookings->byArticle[artnr].last();
-        const Field probeField = reader.field(probe);
-        if (!probeField.isNull() && probeField.value().toLongLong() == m_probes->value(artnr).protnr)
-            entry.probeBatch = true;
-        // The batch's oldest row gives its stock.
-        const Field idField = reader.field(batchId);
-        if (entry.booking.batchStock && !idField.isNull()
-            && (lowestBatchId == 0 || idField.value().toLongLong() < lowestBatchId)) {
-            lowestBatchId = idField.value().toLongLong();
-            entry.booking.batchStock = reader.field(batchStock).asFloat();
-        }
+        PeriodBooking b;
+        b.rental = reader.field(rental).asFloat();
+        b.sale = reader.field(sale).asFloat();
+        b.date = reader.field(date).asDateTime();
+        const Field batchField = reader.field(batch);
+        b.batch = batchField.asString();
+        b.batchNull = batchField.isNull();
+        m_bookings->byNumber[reader.field(number).asString()].append(b);
     }
     m_query.close();
 }
@@ -710,16 +657,16 @@ void PrefetchedListData::loadPeriodBookings()
 std::optional<PeriodBooking> PrefetchedListData::periodBooking(const ArticleRow &article, const PieceRow &piece,
                                                                const QString &batch)
 {
-    if (!articleKept(article) || !keyKept(piece.inventarnr, piece.inventarnrNull)
-        || (!batch.isEmpty() && !keyKept(batch, false)))
+    // Articles counted by batch compare batch numbers as the database does:
+    // one statement each, as few articles are counted so.
+    if (!batch.isEmpty() || !articleKept(article) || !keyKept(piece.inventarnr, piece.inventarnrNull))
         return m_perArticle.periodBooking(article, piece, batch);
     if (!m_bookings)
         loadPeriodBookings();
-    for (const Bookings::Entry &entry : m_bookings->byArticle.value(article.artnr)) {
-        if (entry.inventarnr == piece.inventarnr && (batch.isEmpty() || entry.probeBatch))
-            return entry.booking;
-    }
-    return std::nullopt;
+    const QList<PeriodBooking> bookings = m_bookings->byNumber.value(piece.inventarnr);
+    if (bookings.isEmpty())
+        return std::nullopt;
+    return bookings.first();
 }
 
 double PrefetchedListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)

@@ -264,6 +264,7 @@ private:
         QString batch;     // batch number of the article's first booking
         qint64 protnr = 0; // and that booking
     };
+
     std::optional<QHash<QString, Probe>> m_probes;
     std::unique_ptr<Bookings> m_bookings;
 };
