@@ -305,3 +305,37 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->currentPage(), Page::Auswertungen);
 }
+
+// Every route of the menu opens its page on the demo store; with
+// VK_RENDER_DIR set, each page is saved as a picture to look at.
+TEST_F(MainWindow, EveryRouteOpensItsPage)
+{
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    w->resize(1200, 800);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QString renderDir = qEnvironmentVariable("VK_RENDER_DIR");
+    const std::pair<Page, const char *> routes[] = {
+        {Page::Zaehlliste, "tsZaehlliste"},   {Page::InvErf, "tsInvErf"},
+        {Page::InvProtokoll, "tsInvProtokoll"}, {Page::Diffliste, "tsDiffliste"},
+        {Page::Uebernahme, "tsUebernameProtkoll"}, {Page::Auswertungen, "tsAuswertungen"},
+        {Page::Sql, "tsSQL"},                 {Page::DekDifferenzen, "tsDekDifferenzen"},
+    };
+    for (const auto &[page, name] : routes) {
+        w->showPage(Page::Menu);
+        prompter.answer(MsgResult::Yes);
+        w->openFromMenu(page);
+        EXPECT_EQ(w->currentPage(), page) << name << " " << prompter.lastText().toStdString();
+        EXPECT_EQ(w->findChild<QStackedWidget *>(QStringLiteral("LMDPageControl1"))->currentWidget()->objectName(),
+                  QString::fromLatin1(name));
+        if (!renderDir.isEmpty())
+            w->grab().save(QDir(renderDir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+    w->showPage(Page::Menu);
+    prompter.answer(MsgResult::Yes);
+    w->openFromMenu(Page::InvNeu);
+    EXPECT_EQ(w->currentPage(), Page::InvNeu);
+    if (!renderDir.isEmpty())
+        w->grab().save(QDir(renderDir).filePath(QStringLiteral("tsInvNeu.png")));
+}
