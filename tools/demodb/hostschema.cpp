@@ -13,7 +13,7 @@ namespace {
 // Column lists are written compactly as "NAME TYPE" pairs: T text with its
 // width (T alone: 20, the host's width for undeclared texts), S smallint,
 // I integer, F float, D date-time, K database-assigned key.
-struct TableSpec
+struct TableLayout
 {
     const char *name;
     const char *columns;
@@ -21,7 +21,7 @@ struct TableSpec
     QList<HostIndex> indexes;
 };
 
-const TableSpec kBookingColumns = {
+const TableLayout kBookingColumns = {
     "INVENTUR",
     "PROTNR K, INVENTURNAME T20, BUCHART S, MENGE_MIETE F, MENGE_MIETE_BESTANDSOLL F,"
     " MENGE_MIETE_BESTANDNICHTDISP F, MENGE_VERKAUF F, BUCHDATUM D, BUCHZEIT T8, BUCHUSER T10,"
@@ -32,14 +32,14 @@ const TableSpec kBookingColumns = {
 };
 
 // The archive has the booking table's columns.
-const TableSpec kArchiveColumns = {
+const TableLayout kArchiveColumns = {
     "INVENTUR_ARCHIV",
     kBookingColumns.columns,
     {},
     {{{QStringLiteral("INVENTARNR")}}, {{QStringLiteral("ARTNR")}}},
 };
 
-const TableSpec kTableSpecs[] = {
+const TableLayout kTableLayouts[] = {
     kBookingColumns,
     kArchiveColumns,
     {"INVENTURWERT",
@@ -180,14 +180,14 @@ HostColumn parseColumn(const QString &entry)
     return column;
 }
 
-HostTable buildTable(const TableSpec &spec)
+HostTable buildTable(const TableLayout &layout)
 {
     HostTable table;
-    table.name = QString::fromLatin1(spec.name);
-    for (const QString &entry : QString::fromLatin1(spec.columns).split(QLatin1Char(',')))
+    table.name = QString::fromLatin1(layout.name);
+    for (const QString &entry : QString::fromLatin1(layout.columns).split(QLatin1Char(',')))
         table.columns.append(parseColumn(entry));
-    table.primaryKey = spec.primaryKey;
-    table.indexes = spec.indexes;
+    table.primaryKey = layout.primaryKey;
+    table.indexes = layout.indexes;
     return table;
 }
 
@@ -215,8 +215,8 @@ const QList<HostTable> &hostTables()
 {
     static const QList<HostTable> tables = [] {
         QList<HostTable> list;
-        for (const TableSpec &spec : kTableSpecs)
-            list.append(buildTable(spec));
+        for (const TableLayout &layout : kTableLayouts)
+            list.append(buildTable(layout));
         return list;
     }();
     return tables;

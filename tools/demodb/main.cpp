@@ -41,9 +41,9 @@ int positiveNumber(const QCommandLineParser &parser, const QString &option, int 
 
 // "host:port:database:user:password"; the database part may contain colons
 // itself (a Firebird path), so user and password are taken from the end.
-ConnectionConfig serverConfig(const QString &spec, DatabaseType type)
+ConnectionConfig serverConfig(const QString &address, DatabaseType type)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = address.split(QLatin1Char(':'));
     bool portOk = false;
     ConnectionConfig config;
     config.type = type;
@@ -57,7 +57,7 @@ ConnectionConfig serverConfig(const QString &spec, DatabaseType type)
     if (!portOk || config.host.isEmpty() || config.databaseName.isEmpty())
         throw Failure{QStringLiteral("Ungültige Verbindungsangabe \"%1\"; "
                                      "erwartet wird host:port:datenbank:benutzer:kennwort.")
-                          .arg(spec)};
+                          .arg(address)};
     return config;
 }
 
