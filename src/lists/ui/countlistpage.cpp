@@ -17,35 +17,12 @@
 
 namespace vk {
 
-namespace {
-
-QComboBox *dropDown(QWidget *parent, const QString &name, const QStringList &items = {}, const QString &hint = {})
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setToolTip(hint);
-    combo->setMinimumContentsLength(14);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return combo;
-}
-
-} // namespace
-
 CountListPage::CountListPage(AppContext &ctx, QWidget *parent)
     : ListPage(ctx, QStringLiteral("tsZaehlliste"), QStringLiteral("Zählliste"), QStringLiteral("btnZurueckZaehlliste"),
                QStringLiteral("HTMLViewer1"), parent)
 {
-    auto *refresh = new QPushButton(QStringLiteral("Anzeige aktualisieren"), this);
-    refresh->setObjectName(QStringLiteral("btnAnzZaehlliste"));
-    refresh->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
-    auto *print = new QPushButton(QStringLiteral("Drucken"), this);
-    print->setObjectName(QStringLiteral("btnDruckZaehlliste"));
-    print->setToolTip(QStringLiteral("Liste drucken"));
-    titleBar()->insertWidget(titleBar()->count() - 1, refresh);
-    titleBar()->insertWidget(titleBar()->count() - 1, print);
-    connect(refresh, &QPushButton::clicked, this, &CountListPage::btnAnzZaehllisteClick);
-    connect(print, &QPushButton::clicked, this, &CountListPage::btnDruckZaehllisteClick);
+    addTitleButtons(QStringLiteral("btnAnzZaehlliste"), QStringLiteral("btnDruckZaehlliste"), [this] { btnAnzZaehllisteClick(); },
+                    [this] { btnDruckZaehllisteClick(); });
     setOptionArea(buildOptions());
 }
 
@@ -55,12 +32,12 @@ QWidget *CountListPage::buildOptions()
     auto *row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 0);
     auto *filters = new QGridLayout;
-    m_range = dropDown(area, QStringLiteral("cboZaehlBereich"), CountListOptions::rangeItems(),
+    m_range = optionDropDown(area, QStringLiteral("cboZaehlBereich"), CountListOptions::rangeItems(),
                        QStringLiteral("Bereich der Liste"));
-    m_mainGroup = dropDown(area, QStringLiteral("cboZaehlFilterObergruppe"));
-    m_group = dropDown(area, QStringLiteral("cboZaehlFilterGruppe"));
-    m_location = dropDown(area, QStringLiteral("cboZaehlFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
-    m_sort = dropDown(area, QStringLiteral("cboZaehlSort"), CountListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
+    m_mainGroup = optionDropDown(area, QStringLiteral("cboZaehlFilterObergruppe"));
+    m_group = optionDropDown(area, QStringLiteral("cboZaehlFilterGruppe"));
+    m_location = optionDropDown(area, QStringLiteral("cboZaehlFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
+    m_sort = optionDropDown(area, QStringLiteral("cboZaehlSort"), CountListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
     m_groups = new GroupFilter(context(), m_mainGroup, m_group, GroupFilter::Matching::UpperCase, this);
     const std::pair<const char *, QComboBox *> rows[] = {{"&Bereich:", m_range},
                                                          {"&Obergruppe:", m_mainGroup},

@@ -15,35 +15,12 @@
 
 namespace vk {
 
-namespace {
-
-QComboBox *dropDown(QWidget *parent, const QString &name, const QStringList &items, const QString &hint)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setToolTip(hint);
-    combo->setMinimumContentsLength(14);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return combo;
-}
-
-} // namespace
-
 DifferenceListPage::DifferenceListPage(AppContext &ctx, QWidget *parent)
     : ListPage(ctx, QStringLiteral("tsDiffliste"), QStringLiteral("Differenzliste"), QStringLiteral("btnZurueckDiffListe"),
                QStringLiteral("HTMLViewer2"), parent)
 {
-    auto *refresh = new QPushButton(QStringLiteral("Anzeige aktualisieren"), this);
-    refresh->setObjectName(QStringLiteral("btnAnzDiffListe"));
-    refresh->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
-    auto *print = new QPushButton(QStringLiteral("Drucken"), this);
-    print->setObjectName(QStringLiteral("btnDruckDiffListe"));
-    print->setToolTip(QStringLiteral("Liste drucken"));
-    titleBar()->insertWidget(titleBar()->count() - 1, refresh);
-    titleBar()->insertWidget(titleBar()->count() - 1, print);
-    connect(refresh, &QPushButton::clicked, this, &DifferenceListPage::btnAnzDiffListeClick);
-    connect(print, &QPushButton::clicked, this, &DifferenceListPage::btnDruckDiffListeClick);
+    addTitleButtons(QStringLiteral("btnAnzDiffListe"), QStringLiteral("btnDruckDiffListe"), [this] { btnAnzDiffListeClick(); },
+                    [this] { btnDruckDiffListeClick(); });
     setOptionArea(buildOptions());
 }
 
@@ -70,12 +47,12 @@ QWidget *DifferenceListPage::buildOptions()
     row->setContentsMargins(0, 0, 0, 0);
 
     auto *filters = new QGridLayout;
-    m_range = dropDown(area, QStringLiteral("cboDiffBereich"), DifferenceListOptions::rangeItems(),
+    m_range = optionDropDown(area, QStringLiteral("cboDiffBereich"), DifferenceListOptions::rangeItems(),
                        QStringLiteral("Bereich der Liste"));
-    m_mainGroup = dropDown(area, QStringLiteral("cboDiffFilterObergruppe"), {},
+    m_mainGroup = optionDropDown(area, QStringLiteral("cboDiffFilterObergruppe"), {},
                            QStringLiteral("Artikel-Obergruppe wählen. Leer: Alle!"));
-    m_location = dropDown(area, QStringLiteral("cboDiffFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
-    m_sort = dropDown(area, QStringLiteral("cboDiffSort"), DifferenceListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
+    m_location = optionDropDown(area, QStringLiteral("cboDiffFilterLagerort"), {}, QStringLiteral("Lagerort wählen. Leer: Alle!"));
+    m_sort = optionDropDown(area, QStringLiteral("cboDiffSort"), DifferenceListOptions::sortItems(), QStringLiteral("Sortierung wählen"));
     m_capturedLocations = checkBox(area, QStringLiteral("chkDiffAlleErfLagerorte"), QStringLiteral("Alle erfassten"));
     m_capturedLocations->setToolTip(QStringLiteral("Nur Lagerorte, die in der aktuellen Inventur erfasst wurden"));
     const std::pair<const char *, QComboBox *> rows[] = {

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -99,6 +101,32 @@ void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const
 void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key)
 {
     settings.writeInteger(kInvSettingsSection, key, combo->currentIndex());
+}
+
+void ListPage::addTitleButtons(const QString &refreshName, const QString &printName,
+                               const std::function<void()> &refresh, const std::function<void()> &print)
+{
+    auto *refreshButton = new QPushButton(QStringLiteral("Anzeige aktualisieren"), this);
+    refreshButton->setObjectName(refreshName);
+    refreshButton->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
+    auto *printButton = new QPushButton(QStringLiteral("Drucken"), this);
+    printButton->setObjectName(printName);
+    printButton->setToolTip(QStringLiteral("Liste drucken"));
+    titleBar()->insertWidget(titleBar()->count() - 1, refreshButton);
+    titleBar()->insertWidget(titleBar()->count() - 1, printButton);
+    connect(refreshButton, &QPushButton::clicked, this, refresh);
+    connect(printButton, &QPushButton::clicked, this, print);
+}
+
+QComboBox *ListPage::optionDropDown(QWidget *parent, const QString &name, const QStringList &items, const QString &hint)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setToolTip(hint);
+    combo->setMinimumContentsLength(14);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return combo;
 }
 
 } // namespace vk

@@ -28,6 +28,12 @@ protected:
 
     // Adds the option area above the viewer.
     void setOptionArea(QWidget *options);
+    // "Anzeige aktualisieren" and "Drucken" in the title bar, before "Zurück".
+    void addTitleButtons(const QString &refreshName, const QString &printName, const std::function<void()> &refresh,
+                         const std::function<void()> &print);
+    // A drop-down of the option area.
+    static QComboBox *optionDropDown(QWidget *parent, const QString &name, const QStringList &items = {},
+                               const QString &hint = {});
     // Runs a list operation; the written file is shown in the viewer.
     void generate(const std::function<QString(const ListContext &)> &write);
     // Prints the viewer's document through the preview.
