@@ -13,4 +13,13 @@ public:
     const char *what() const noexcept override { return "silent abort"; }
 };
 
+// The user cancelled a long run. Ends the run like SilentAbort, so that
+// its clean-up (rolled-back transaction, discarded list file) takes place;
+// a caller that wants to say what was kept catches it first.
+class RunCancelled : public SilentAbort
+{
+public:
+    const char *what() const noexcept override { return "run cancelled"; }
+};
+
 } // namespace vk

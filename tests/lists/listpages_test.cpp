@@ -4,12 +4,16 @@
 #include "lists/ui/countlistpage.h"
 #include "lists/ui/differencelistpage.h"
 #include "lists/ui/fpreview.h"
+#include "lists/core/listwriter.h"
 #include "lists/ui/htmlviewer.h"
+#include "support/progressdriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -184,6 +188,41 @@ TEST_P(ListPages, PrintOpensThePreviewOfTheList)
     ProfileFile file(ctx->userSettingsFile);
     file.load();
     EXPECT_TRUE(file.hasKey(kPreviewSection, QStringLiteral("PrintMarginLeft"))) << "written when the preview closes";
+}
+
+TEST_P(ListPages, CancelledListLeavesThePreviousDocument)
+{
+    CountListPage page(*ctx);
+    page.startupListsReady();
+    page.show();
+    auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
+    auto *refresh = child<QPushButton>(&page, "btnAnzZaehlliste");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    const QString shown = viewer->toPlainText();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
+    QFile file(QDir(ctx->listFolder).filePath(kCountListFileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+
+    ctx->progressDelayMs = 0;
+    child<QComboBox>(&page, "cboZaehlBereich")->setCurrentIndex(1);
+    const std::shared_ptr<bool> cancelled = cancelNextRun();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(*cancelled);
+    EXPECT_EQ(viewer->toPlainText(), shown);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written) << "the list file is replaced only by a complete list";
+    file.close();
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(child<QLabel>(&page, "labListeWarten")->isVisible());
+
+    // The next run shows its progress and completes.
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("Inventur-Zählliste Verkauf")));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("dlgFortschritt") && w->isVisible());
 }
 
 // The pages' behaviour does not depend on the engine; the engines are tested with the documents.

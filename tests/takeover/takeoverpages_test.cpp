@@ -7,6 +7,7 @@
 #include "lists/core/listoptions.h"
 #include "lists/ui/fpreview.h"
 #include "lists/ui/htmlviewer.h"
+#include "support/progressdriver.h"
 #include "search/core/recordtablemodel.h"
 #include "takeover/ui/dekdifferencespage.h"
 #include "takeover/ui/takeoverpage.h"
@@ -390,6 +391,34 @@ TEST_P(DekPage, ColumnLayoutIsKeptPerUser)
 }
 
 // The pages' behaviour does not depend on the engine; the engines are tested with the core.
+TEST_P(TakeOverPages, CancelledTakeOverKeepsEveryBookingWholeAndCanBeRunAgain)
+{
+    addStore();
+    TakeOverPage page(*ctx);
+    page.startupListsReady();
+    page.show();
+    page.btnInvUernehmenListeErzeugenClick();
+    ctx->progressDelayMs = 0;
+    QSignalSpy back(&page, &PageWidget::backRequested);
+    prompter.answer(MsgResult::Yes);
+    const std::shared_ptr<bool> cancelled = cancelNextRun();
+    QTest::mouseClick(child<QPushButton>(&page, "btnInvUernehmen"), Qt::LeftButton);
+    ASSERT_TRUE(*cancelled);
+    ASSERT_EQ(prompter.shown.size(), 2);
+    EXPECT_EQ(prompter.shown.last().text, kTakeOverCancelled);
+    EXPECT_EQ(bookingKind(m1), 1) << "cancelled at the first booking: nothing taken over";
+    EXPECT_EQ(bookingKind(v1), 1);
+    EXPECT_EQ(back.count(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    prompter.answer(MsgResult::Yes);
+    QTest::mouseClick(child<QPushButton>(&page, "btnInvUernehmen"), Qt::LeftButton);
+    EXPECT_EQ(bookingKind(m1), 2);
+    EXPECT_EQ(bookingKind(v1), 2);
+    EXPECT_EQ(articleValue(QStringLiteral("V1"), "BESTANDAKTVERK"), 8.0);
+    EXPECT_EQ(back.count(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TakeOverPages, ::testing::Values(DatabaseType::Sqlite), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DekPage, ::testing::Values(DatabaseType::Sqlite), engineName);
 

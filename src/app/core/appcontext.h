@@ -43,6 +43,9 @@ public:
     QString listFolder;          // <User>/<short name>: list files go there
     bool multiStore = false;
     bool customerVariant = false;
+    // How long a run (list, take-over) goes before its progress window
+    // with "Abbrechen" appears.
+    int progressDelayMs = 700;
 
     QStringList branches;        // FILIALEN, ordered
     QStringList mainGroups;      // ARTGRUPP.GRUPPENBEZ in the configured order

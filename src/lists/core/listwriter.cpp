@@ -63,10 +63,9 @@ ListWriter::~ListWriter()
 bool ListWriter::WriteListHead(const QString &filePath)
 {
     abandon();
-    m_file.setFileName(filePath);
-    if (QFileInfo::exists(filePath))
-        QFile::remove(filePath);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_file = std::make_unique<QSaveFile>(filePath);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
         m_prompter.error(QStringLiteral("Temp. Datei ") + QDir::toNativeSeparators(filePath)
                          + QStringLiteral(" konnte nicht geöffnet werden!"));
         return false;
@@ -95,7 +94,7 @@ bool ListWriter::WriteListHead(const QString &filePath)
 
 void ListWriter::WriteLine(const QString &text)
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         throw ListWriteError(QStringLiteral("Die Liste ist nicht geöffnet."));
     m_buffer += text.toUtf8();
     m_buffer += "\r\n";
@@ -134,36 +133,35 @@ void ListWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
-        const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
-                                + QDir::toNativeSeparators(m_file.fileName()) + QStringLiteral(":\n")
-                                + m_file.errorString();
-        abandon();
-        throw ListWriteError(message);
-    }
+    if (m_file->write(m_buffer) != m_buffer.size())
+        fail();
     m_buffer.clear();
 }
 
 void ListWriter::CloseListFile()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return;
     flush();
-    if (!m_file.flush()) {
-        const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
-                                + QDir::toNativeSeparators(m_file.fileName()) + QStringLiteral(":\n")
-                                + m_file.errorString();
-        abandon();
-        throw ListWriteError(message);
-    }
-    m_file.close();
+    if (!m_file->commit())
+        fail();
+    m_file.reset();
+}
+
+void ListWriter::fail()
+{
+    const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
+                            + QDir::toNativeSeparators(m_file->fileName()) + QStringLiteral(":\n")
+                            + m_file->errorString();
+    abandon();
+    throw ListWriteError(message);
 }
 
 void ListWriter::abandon()
 {
     m_buffer.clear();
-    if (m_file.isOpen())
-        m_file.close();
+    // Without a commit the half-written document is discarded.
+    m_file.reset();
 }
 
 QString listLongTime(const QTime &time)

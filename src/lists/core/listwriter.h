@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 namespace vk {
@@ -36,7 +37,9 @@ inline const QString kRightLogoFileName = QStringLiteral("LogoKopfRechts.jpg");
 // The list file of the printable lists: one HTML document at a time,
 // written line by line (each line ends with CR LF). The document is UTF-8
 // and says so in its head, so that the viewer and any web browser read
-// the umlauts right.
+// the umlauts right. The document replaces the file of that name only
+// when it is complete: a run that fails or is cancelled leaves the
+// previous list as it was.
 class ListWriter
 {
 public:
@@ -46,7 +49,7 @@ public:
     ListWriter(const ListWriter &) = delete;
     ListWriter &operator=(const ListWriter &) = delete;
 
-    // Deletes an existing file of that name, creates the list file and
+    // Starts the list file (replacing one of that name when closed) and
     // writes the document head with the logo lines. False when the file
     // could not be created; the message has been shown then.
     bool WriteListHead(const QString &filePath);
@@ -60,8 +63,8 @@ public:
     // Closes the list file; throws ListWriteError when the rest cannot be written.
     void CloseListFile();
 
-    bool isOpen() const { return m_file.isOpen(); }
-    QString fileName() const { return m_file.fileName(); }
+    bool isOpen() const { return m_file != nullptr; }
+    QString fileName() const { return m_file ? m_file->fileName() : QString(); }
 
     // The text of a cell line as WriteCell writes it.
     static QString cellLine(const QString &content, const QString &alignment, const QString &width,
@@ -70,12 +73,14 @@ public:
 
 private:
     void flush();
+    // Discards the document and raises ListWriteError with the file's error.
+    [[noreturn]] void fail();
     // Closes without raising: used when a list operation fails.
     void abandon();
 
     Prompter &m_prompter;
     QString m_reportFolder;
-    QFile m_file;
+    std::unique_ptr<QSaveFile> m_file;
     QByteArray m_buffer;
 };
 

@@ -1,6 +1,7 @@
 #include "listpage.h"
 
 #include "app/core/appcontext.h"
+#include "app/widgets/runprogress.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "fpreview.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,16 +38,8 @@ void ListPage::setOptionArea(QWidget *options)
 void ListPage::generate(const std::function<QString(const ListContext &)> &write)
 {
     ListContext list = listContextFrom(context());
-    // Keep the window painted during a long run; input waits, so that no
-    // second run starts while this one writes the file.
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    list.progress = [&sinceRepaint] {
-        if (sinceRepaint.elapsed() >= 100) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint.restart();
-        }
-    };
+    RunProgress progress(window(), m_waitText->text(), context().progressDelayMs);
+    list.progress = progress.callback();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_waitText->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -3,14 +3,16 @@
 #include "app/core/appcontext.h"
 #include "app/core/login.h"
 #include "app/widgets/groupfilter.h"
+#include "app/widgets/runprogress.h"
+#include "common/silentabort.h"
 #include "common/profilefile.h"
+#include "common/prompter.h"
 #include "lists/ui/htmlviewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,20 +61,6 @@ QFrame *panel(const QString &name, QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
     return frame;
-}
-
-// Keeps the window painted during a long run; input waits, so that no
-// second run starts meanwhile.
-std::function<void()> repaintNowAndThen()
-{
-    auto sinceRepaint = std::make_shared<QElapsedTimer>();
-    sinceRepaint->start();
-    return [sinceRepaint] {
-        if (sinceRepaint->elapsed() >= 100) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint->restart();
-        }
-    };
 }
 
 void showWorking(bool on)
@@ -315,11 +303,18 @@ void TakeOverPage::btnInvUernehmenListeErzeugenClick()
 void TakeOverPage::btnInvUernehmenClick()
 {
     TakeOverRun run = takeOverRun();
-    run.progress = repaintNowAndThen();
+    RunProgress progress(window(), QStringLiteral("Die Inventur wird übernommen, bitte warten ..."),
+                         context().progressDelayMs);
+    run.progress = progress.callback();
     run.working = &showWorking;
-    const std::optional<int> done = context().customerVariant
-                                        ? TakeOverIntoValueTable(context().db(), context().prompter(), run)
-                                        : TakeOverCountedStock(context().db(), context().prompter(), run);
+    std::optional<int> done;
+    try {
+        done = context().customerVariant ? TakeOverIntoValueTable(context().db(), context().prompter(), run)
+                                         : TakeOverCountedStock(context().db(), context().prompter(), run);
+    } catch (const RunCancelled &) {
+        context().prompter().information(kTakeOverCancelled);
+        return;
+    }
     if (!done)
         return;
     m_start->hide();

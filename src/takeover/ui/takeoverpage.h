@@ -14,6 +14,11 @@ namespace vk {
 
 class GroupFilter;
 
+// Shown when the user cancels a take-over through its progress window.
+inline const QString kTakeOverCancelled = QStringLiteral(
+    "Die Übernahme wurde abgebrochen.\r\nBereits übernommene Artikel bleiben übernommen, alle anderen "
+    "Buchungen sind unverändert.\r\nEin neuer Lauf übernimmt den Rest.");
+
 // The page "Übernahme": the take-over protocol list in HTMLViewer3 with
 // its filters, then the take-over of the counted stock ("Inventur
 // übernehmen"); with CustomerVariant instead the take-over into the
