@@ -94,6 +94,12 @@ bool Database::isConnectionError(const QSqlError &error)
            || text.contains(QLatin1String("error reading data from the connection"));
 }
 
+QString Database::connectionLostNote()
+{
+    return QStringLiteral(
+        "\n\nDie Verbindung zur Datenbank ist unterbrochen. Sie wird bei der nächsten Aktion neu aufgebaut.");
+}
+
 bool Database::beginTransaction()
 {
     if (m_transactionDepth > 0) {
@@ -108,8 +114,10 @@ bool Database::beginTransaction()
     m_rollbackOnly = false;
     if (!handle().transaction()) {
         m_lastError = handle().lastError().text();
-        if (isConnectionError(handle().lastError()))
+        if (isConnectionError(handle().lastError())) {
             m_connectionLost = true;
+            m_lastError += connectionLostNote();
+        }
         return false;
     }
     m_transactionDepth = 1;
@@ -128,8 +136,10 @@ bool Database::commitTransaction()
     }
     if (!handle().commit()) {
         m_lastError = handle().lastError().text();
-        if (isConnectionError(handle().lastError()))
+        if (isConnectionError(handle().lastError())) {
             m_connectionLost = true;
+            m_lastError += connectionLostNote();
+        }
         handle().rollback();
         return false;
     }

@@ -58,6 +58,8 @@ public:
     bool reconnect();
     // Whether the engine's error means the connection is gone.
     static bool isConnectionError(const class QSqlError &error);
+    // Added to the engine's text when the connection is gone.
+    static QString connectionLostNote();
 
     // Transactions nest: only the outermost one reaches the database.
     bool beginTransaction();

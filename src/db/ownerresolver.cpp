@@ -59,6 +59,28 @@ qsizetype writtenNameLength(const QString &statement, qsizetype markerIndex)
     return end - markerIndex - 1;
 }
 
+// The index just past the text literal that opens at the index: a doubled
+// apostrophe stays inside, and so does an escaped character where the
+// engine takes the backslash as escape. An open literal runs to the end.
+qsizetype pastLiteral(const QString &text, qsizetype open, bool backslashEscapes)
+{
+    qsizetype i = open + 1;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (backslashEscapes && c == QLatin1Char('\\')) {
+            i += 2;
+        } else if (c == QLatin1Char('\'')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\''))
+                i += 2;
+            else
+                return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return text.size();
+}
+
 } // namespace
 
 QString ExtractMarkedTableName(const QString &statement, qsizetype markerIndex, DatabaseType type)
@@ -71,9 +93,15 @@ QString ResolveTableOwners(const QString &statement, const QString &tablePrefix,
 {
     QString text = statement;
     bool tableNamesFollow = false;
+    const bool backslashEscapes = SqlDialect::forType(type).backslashEscapes();
     qsizetype pos = 0;
     // The last character is never examined: a marker there names nothing.
     while (pos < text.size() - 1) {
+        // Values are never table names: a typed " FROM ~X" stays as typed.
+        if (text.at(pos) == QLatin1Char('\'')) {
+            pos = pastLiteral(text, pos, backslashEscapes);
+            continue;
+        }
         const Keyword *hit = nullptr;
         for (const Keyword &keyword : kKeywords) {
             if (keywordAt(text, pos, keyword.text)) {

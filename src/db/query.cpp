@@ -99,13 +99,6 @@ QString Query::sqlText() const
     return text;
 }
 
-namespace {
-
-const QString kConnectionLostNote = QStringLiteral(
-    "\n\nDie Verbindung zur Datenbank ist unterbrochen. Sie wird bei der nächsten Aktion neu aufgebaut.");
-
-} // namespace
-
 void Query::prepareRun()
 {
     close();
@@ -130,7 +123,7 @@ void Query::run()
     const QSqlError error = m_query.lastError();
     if (Database::isConnectionError(error)) {
         m_db->markConnectionLost();
-        throw DbError(error.text() + kConnectionLostNote);
+        throw DbError(error.text() + Database::connectionLostNote());
     }
     throw DbError(error.text());
 }

@@ -264,8 +264,8 @@ TEST_P(NewInventoryTest, NameWithApostropheIsStoredFormatted)
 }
 
 // A database error ends the action by the silent cancellation after one
-// warning; the statements before it stay done.
-TEST_P(NewInventoryTest, DatabaseErrorEndsTheActionWithEarlierStepsDone)
+// warning; nothing of the new inventory is left half written.
+TEST_P(NewInventoryTest, DatabaseErrorLeavesEverythingAsBefore)
 {
     addBookingsOfEveryKind(QStringLiteral("INV2023"));
     exec(QStringLiteral("drop table ~INVENTURWERT"));
@@ -274,8 +274,9 @@ TEST_P(NewInventoryTest, DatabaseErrorEndsTheActionWithEarlierStepsDone)
     EXPECT_THROW(OpenNewInventory(q, prompter, setup(ProtocolTreatment::MarkBooked), stamp()), SilentAbort);
     ASSERT_EQ(prompter.shown.size(), 2);
     EXPECT_EQ(prompter.shown[1].icon, MsgIcon::Warning);
-    EXPECT_EQ(bookingKinds(), (QList<int>{2, 2, 4}));
-    expectPeriodRows(setup(ProtocolTreatment::MarkBooked));
+    EXPECT_EQ(bookingKinds(), (QList<int>{1, 2, 4}));
+    EXPECT_TRUE(paramRows(QStringLiteral("DATE")).isEmpty());
+    EXPECT_TRUE(paramRows(QStringLiteral("SQLPATH")).isEmpty());
 }
 
 // The preparation counts current bookings only and asks when there are any.

@@ -40,13 +40,21 @@ QString existingSnapshotQuestion(int rows, const QString &name)
                             "Wollen Sie trotzdem weitermachen?");
 }
 
-// Step 2. False when the user stopped before anything changed.
-bool treatProtocol(Query &query, Prompter &prompter, ProtocolTreatment treatment)
+// Step 2, asked before anything changes: false when the user stops.
+bool protocolTreatmentConfirmed(Prompter &prompter, ProtocolTreatment treatment)
+{
+    return treatment != ProtocolTreatment::Delete
+           || prompter.confirm(QStringLiteral("Sind Sie sicher, dass die bisherigen Inventar-Protokolldaten\r\n"
+                                              "löschen wollen? Diese Daten sind dann unwiederbringlich weg!"));
+}
+
+// Step 2.
+void treatProtocol(Query &query, ProtocolTreatment treatment)
 {
     switch (treatment) {
     case ProtocolTreatment::MarkBooked:
         ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=2 where BUCHART=1")});
-        return true;
+        return;
     case ProtocolTreatment::Archive:
         ExecSql(query, {QStringLiteral("insert into ~INVENTUR_ARCHIV ("),
                         QStringLiteral("BUCHART, MENGE_MIETE, MENGE_VERKAUF, BUCHDATUM, BUCHZEIT, BUCHUSER,"),
@@ -56,17 +64,13 @@ bool treatProtocol(Query &query, Prompter &prompter, ProtocolTreatment treatment
                         QStringLiteral("ARTNR, LFDNR, INVENTARNR, IDENTNR, TYP, BEZEICHNUNG, LAGERORT, HERSTELLER,"),
                         QStringLiteral("BEMERKUNG, FILIALE, CHARGENNR,INVENTURNAME from ~INVENTUR")});
         ExecSql(query, {QStringLiteral("delete from ~INVENTUR")});
-        return true;
+        return;
     case ProtocolTreatment::Delete:
-        if (!prompter.confirm(QStringLiteral("Sind Sie sicher, dass die bisherigen Inventar-Protokolldaten\r\n"
-                                             "löschen wollen? Diese Daten sind dann unwiederbringlich weg!")))
-            return false;
         ExecSql(query, {QStringLiteral("delete from ~INVENTUR")});
-        return true;
+        return;
     case ProtocolTreatment::Keep:
-        return true;
+        return;
     }
-    return true;
 }
 
 void deleteParamRow(Query &query, const QString &variant)
@@ -195,22 +199,26 @@ QStringList activeBranches(Query &query)
     return branches;
 }
 
-// Step 6. False when the user kept the existing snapshot of the name.
-bool writeSnapshot(Query &query, Prompter &prompter, const NewInventory &inventory, const QDateTime &now)
+// Step 6, asked before anything changes: false when the user keeps the
+// existing snapshot of the name.
+bool snapshotReplacementConfirmed(Query &query, Prompter &prompter, const QString &name)
 {
-    if (const int rows = snapshotRowsNamed(query, inventory.name);
-        rows > 0 && !prompter.confirm(existingSnapshotQuestion(rows, inventory.name)))
-        return false;
+    const int rows = snapshotRowsNamed(query, name);
+    return rows == 0 || prompter.confirm(existingSnapshotQuestion(rows, name));
+}
+
+// Step 6.
+void writeSnapshot(Query &query, const NewInventory &inventory, const QDateTime &now)
+{
     const Stamp stamp = stampOf(query.database().format(), now);
     deleteSnapshot(query, inventory.name, kCompanyBranch);
     writeCompanySnapshot(query, inventory.name, stamp);
     if (!inventory.multiStore)
-        return true;
+        return;
     for (const QString &branch : activeBranches(query)) {
         deleteSnapshot(query, inventory.name, branch);
         writeBranchSnapshot(query, inventory.name, branch, stamp);
     }
-    return true;
 }
 
 } // namespace
@@ -235,13 +243,20 @@ OpenResult OpenNewInventory(Query &query, Prompter &prompter, const NewInventory
 {
     if (!prompter.confirm(QStringLiteral("Wollen Sie jetzt wirklich eine neue\r\nInventur mit diesen Daten beginnen?")))
         return OpenResult::Cancelled;
-    if (!treatProtocol(query, prompter, inventory.protocol))
+    if (!protocolTreatmentConfirmed(prompter, inventory.protocol))
         return OpenResult::Cancelled;
+    const bool snapshot =
+        inventory.writeSnapshot && snapshotReplacementConfirmed(query, prompter, inventory.name);
+    // The questions are answered; the changes are one whole, so that a lost
+    // connection leaves the old inventory as it was instead of half a new one.
+    Transaction transaction(query.database());
+    treatProtocol(query, inventory.protocol);
     replacePeriodRow(query, inventory);
     replaceScriptFolderRow(query, inventory.scriptFolder);
-    if (inventory.writeSnapshot && !writeSnapshot(query, prompter, inventory, now))
-        return OpenResult::SnapshotDeclined;
-    return OpenResult::Opened;
+    if (snapshot)
+        writeSnapshot(query, inventory, now);
+    transaction.commit();
+    return inventory.writeSnapshot && !snapshot ? OpenResult::SnapshotDeclined : OpenResult::Opened;
 }
 
 } // namespace vk

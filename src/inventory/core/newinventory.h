@@ -45,10 +45,10 @@ int CountCurrentBookings(Query &query);
 // on all the same. The count, or nullopt when the user stops.
 std::optional<int> PrepareNewInventory(Query &query, Prompter &prompter);
 
-// Opens the new inventory: treats the protocol, replaces the period and
-// script-folder rows and writes the book-stock snapshot. A database error
-// ends the action by SilentAbort with the earlier statements done. `now`
-// stamps the snapshot rows.
+// Opens the new inventory: asks its questions first, then treats the
+// protocol, replaces the period and script-folder rows and writes the
+// book-stock snapshot in one transaction. A database error ends the action
+// by SilentAbort with nothing changed. `now` stamps the snapshot rows.
 OpenResult OpenNewInventory(Query &query, Prompter &prompter, const NewInventory &inventory,
                             const QDateTime &now);
 

@@ -228,6 +228,8 @@ QWidget *CapturePage::buildHead()
     m_number->setObjectName(QStringLiteral("editErfInvNr"));
     m_number->setToolTip(QStringLiteral("Eingabe/Einscanner der Inventarnummer, anschl. ENTER drücken"));
     m_number->setMinimumWidth(340);
+    // INVENTUR.INVENTARNR holds 20 characters; a longer number would fail the booking.
+    m_number->setMaxLength(20);
     m_searchArticle = pushButton(QStringLiteral("btnSucheArtikel"), QStringLiteral("Artikel suchen"), head);
     m_searchArticle->setToolTip(QStringLiteral("Artikel suchen"));
     m_searchArticle->setMinimumHeight(34);

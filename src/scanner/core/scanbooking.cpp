@@ -102,6 +102,9 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
 {
     int booked = 0;
     for (const ScanRow &row : rows) {
+        // Cancelling the earlier counts and writing the row's booking stand
+        // or fall together: a lost connection must not leave the count cancelled.
+        Transaction transaction(query.database());
         Quantities earlier;
         // An empty number would match unrelated bookings without a number.
         if (!row.inventoryNumber.trimmed().isEmpty()) {
@@ -111,6 +114,7 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
                 earlier = takeOverEarlierCounts(query, row.inventoryNumber, target.branch);
         }
         insertBooking(query.database(), bookingOf(row, target, earlier));
+        transaction.commit();
         // The capture page clears its manufacturer and remark after a booking.
         target.manufacturer.clear();
         target.remark.clear();
