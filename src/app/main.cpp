@@ -5,9 +5,34 @@
 #include "ui/frmmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// VK_BENCH_EXIT_WHEN_SHOWN=1 (the benchmark): once the main window has been
+// shown and painted, prints the statements sent so far and the time since
+// main() began, then ends without saving anything.
+void quitWhenShownForBenchmark(vk::TFrmMain &window, const QElapsedTimer &sinceStart, qint64 &statements)
+{
+    if (qEnvironmentVariableIntValue("VK_BENCH_EXIT_WHEN_SHOWN") != 1)
+        return;
+    QTimer::singleShot(0, &window, [&window, &sinceStart, &statements] {
+        window.repaint();
+        std::printf("VKBENCH shown statements=%lld main_ms=%lld\n", static_cast<long long>(statements),
+                    static_cast<long long>(sinceStart.elapsed()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -27,8 +52,16 @@ int main(int argc, char *argv[])
     app.setPrompter(&prompter);
     vk::TFrmMain window(prompter, QApplication::applicationDirPath() + QDir::separator(), arguments);
     prompter.setParent(&window);
+    qint64 statements = 0;
+    if (qEnvironmentVariableIntValue("VK_BENCH_EXIT_WHEN_SHOWN") == 1) {
+        window.context().db().setBusyHook([&statements](bool busy) {
+            statements += busy ? 1 : 0;
+            vk::showBusyCursor(busy);
+        });
+    }
     if (!window.startUp())
         return 1;
     window.show();
+    quitWhenShownForBenchmark(window, sinceStart, statements);
     return app.exec();
 }

@@ -675,7 +675,7 @@ private:
                   date(p.rentalOrSale == 2 ? m_options.today.addDays(article.index % 360 - 30) : QDate()),
                   date(delivered), text("ADMIN")});
         if (m_bookings.size() < m_options.sampleBookings && article.countable() && article.inventoryMark != 3
-            && p.number % 3 == 1)
+            && (m_options.bookEveryPiece || p.number % 3 == 1))
             m_bookings.append({&article, p});
     }
 

@@ -24,6 +24,9 @@ struct DemoOptions
     QString scriptFolder;
     // Current bookings (kind 1) of counted pieces; none by default.
     int sampleBookings = 0;
+    // Books every counted piece instead of every third one, so that a large
+    // store can have about as many bookings as pieces.
+    bool bookEveryPiece = false;
 };
 
 // The period the demo data opens: from the first day of today's month to

@@ -128,6 +128,7 @@ DemoOptions demoOptions(const QCommandLineParser &parser)
     options.sampleBookings = positiveNumber(parser, QStringLiteral("bookings"), options.sampleBookings);
     options.passwordKey = positiveNumber(parser, QStringLiteral("key"), options.passwordKey);
     options.multiStore = parser.isSet(QStringLiteral("multistore"));
+    options.bookEveryPiece = parser.isSet(QStringLiteral("book-every-piece"));
     options.reportFolder = parser.value(QStringLiteral("reports"));
     options.scriptFolder = parser.value(QStringLiteral("scripts"));
     return options;
@@ -150,6 +151,8 @@ void setUpParser(QCommandLineParser &parser)
         {QStringLiteral("bookings"), QStringLiteral("Anzahl aktueller Inventur-Erfassungen (Vorgabe 0)."),
          QStringLiteral("n")},
         {QStringLiteral("multistore"), QStringLiteral("Filialbestände führen (MULTILAGER).")},
+        {QStringLiteral("book-every-piece"),
+         QStringLiteral("Jeden gezählten Einzelartikel erfassen statt jeden dritten (für --bookings).")},
         {QStringLiteral("key"), QStringLiteral("Schlüssel der Kennwörter."), QStringLiteral("n")},
         {QStringLiteral("reports"), QStringLiteral("Ordner der Auswertungen."), QStringLiteral("ordner")},
         {QStringLiteral("scripts"), QStringLiteral("Ordner der SQL-Scripts."), QStringLiteral("ordner")},

@@ -1,0 +1,579 @@
+#include "benchcases.h"
+
+#include "caserunner.h"
+
+#include "app/core/appcontext.h"
+#include "app/core/startupsettings.h"
+#include "common/profilefile.h"
+#include "common/prompter.h"
+#include "common/silentabort.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "db/queryops.h"
+#include "db/sqldialect.h"
+#include "inventory/core/capturebooking.h"
+#include "inventory/core/capturelookup.h"
+#include "inventory/core/inventoryperiod.h"
+#include "inventory/core/protocol.h"
+#include "inventory/ui/protocolmodel.h"
+#include "inventory/ui/protocolpage.h"
+#include "lists/core/countlist.h"
+#include "lists/core/differencelist.h"
+#include "lists/core/listoptions.h"
+#include "takeover/core/takeover.h"
+#include "takeover/core/takeoverlist.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace vk::bench {
+
+namespace {
+
+// Answers every question with Yes (the take-over asks first) and shows
+// every message on standard error.
+class BenchPrompter : public ConsolePrompter
+{
+public:
+    MsgResult message(MsgIcon icon, const QString &text, MsgButtons buttons, const QString &caption) override
+    {
+        if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+            return MsgResult::Yes;
+        if (buttons == MsgButtons::OkCancel)
+            return MsgResult::Ok;
+        return ConsolePrompter::message(icon, text, buttons, caption);
+    }
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// One child's connection to its store, with the statements counted from
+// startCounting() on.
+class ChildDatabase
+{
+public:
+    ChildDatabase(const ConnectionConfig &config, Prompter &prompter)
+        : m_db(QStringLiteral("dbVARNIK"))
+    {
+        m_db.setPrompter(&prompter);
+        if (!m_db.open(config)) {
+            prompter.message(MsgIcon::Error, QStringLiteral("Keine Verbindung: ") + m_db.lastError());
+            throw SilentAbort();
+        }
+    }
+    Database &db() { return m_db; }
+    void startCounting()
+    {
+        m_statements = 0;
+        m_db.setBusyHook([this](bool busy) { m_statements += busy ? 1 : 0; });
+    }
+    qint64 statements() const { return m_statements; }
+
+private:
+    Database m_db;
+    qint64 m_statements = 0;
+};
+
+InventoryPeriod readPeriod(Database &db)
+{
+    Query q(db, QStringLiteral("qryBench"));
+    return ReadInventoryPeriod(q, QString());
+}
+
+// Reads every field of every row, as a document writer at least has to.
+qint64 streamRows(Database &db, const QStringList &statement, int maxRows = -1)
+{
+    Query q(db, QStringLiteral("qryFloor"));
+    q.setSql(statement);
+    q.setUnidirectional(true);
+    OpenQuery(q);
+    qint64 rows = 0;
+    qint64 characters = 0;
+    for (; !q.eof() && (maxRows < 0 || rows < maxRows); q.next()) {
+        for (int i = 0; i < q.fieldCount(); ++i)
+            characters += q.field(i).asString().size();
+        ++rows;
+    }
+    ResetQuery(q);
+    std::fprintf(stderr, "  %lld Zeilen gelesen (%lld Zeichen)\n", static_cast<long long>(rows),
+                 static_cast<long long>(characters));
+    return rows;
+}
+
+// --- the lists
+
+CountListOptions countOptions()
+{
+    CountListOptions o;
+    o.range = 3; // "Alle"
+    o.listPieces = true;
+    o.showStorageLocation = true;
+    o.showCurrentLocation = true;
+    o.showLastPurchase = true;
+    o.showStock = true;
+    o.lastPriceInsteadOfManufacturer = true;
+    return o;
+}
+
+DifferenceListOptions differenceOptions()
+{
+    DifferenceListOptions o;
+    o.range = 2; // "Alle Bereiche"
+    o.articleSection = true;
+    o.bookingsWithoutArticle = true;
+    o.noPieces = false;
+    o.leaveOutCountedPieces = false;
+    return o;
+}
+
+const QString kFloorArticleColumns = QStringLiteral(
+    "select M.ARTNR, M.TYP, M.BEZEICHNUNG, M.HERSTELLER, M.LAGERORT, M.OBERGRUPPE, M.GRUPPE, M.BESTANDSOLL,"
+    " M.BESTANDNICHTDISP, M.BESTANDAKT, M.BESTANDAKTVERK, M.LEKPREIS, M.EINZELARTIKEL,"
+    " E.LFDNR, E.INVENTARNR, E.IDENTNR, E.STATUS, E.STATUSNR, E.KENNZMIETEVERKAUF, E.LAGERORT as E_LAGERORT,"
+    " E.AKTSTANDORT, E.FILIALE, E.DATVON, E.DATBIS");
+const QString kFloorArticleWhere = QStringLiteral(
+    "where M.LAGERARTIKEL >= 0 and M.INVENTURKENNZEICHEN <> 3 and M.ARTIKELART in (1,2)");
+
+QStringList countListFloor()
+{
+    return {kFloorArticleColumns, QStringLiteral("from ~MART M left outer join ~MARTEINZ E on E.ARTNR=M.ARTNR"),
+            kFloorArticleWhere, QStringLiteral("order by M.ARTNR, E.INVENTARNR")};
+}
+
+QStringList differenceListFloor(const SqlFormat &f, const InventoryPeriod &period)
+{
+    return {kFloorArticleColumns + QStringLiteral(", I.PROTNR, I.BUCHART, I.MENGE_MIETE, I.MENGE_VERKAUF, I.BUCHDATUM, I.CHARGENNR"),
+            QStringLiteral("from ~MART M left outer join ~MARTEINZ E on E.ARTNR=M.ARTNR"),
+            // The current bookings as a derived table, so that the join goes by the inventory number.
+            QStringLiteral("left outer join (select PROTNR, BUCHART, INVENTARNR, MENGE_MIETE, MENGE_VERKAUF, BUCHDATUM,"
+                           " CHARGENNR from ~INVENTUR where BUCHART=1 and INVENTURNAME=")
+                + f.QuoteSqlString(period.name) + QStringLiteral(") I on I.INVENTARNR=E.INVENTARNR"),
+            kFloorArticleWhere, QStringLiteral("order by M.ARTNR, E.INVENTARNR")};
+}
+
+ListContext listContext(const InventoryPeriod &period, const QString &folder)
+{
+    ListContext ctx;
+    ctx.listFolder = folder;
+    ctx.period = period;
+    ctx.now = QDateTime::currentDateTime();
+    return ctx;
+}
+
+// The protocol list as it was built before the bookings came joined with
+// their article: one article read per booking (and the batch stock where
+// the article keeps batches), without writing the document.
+qint64 takeOverListPerBooking(Database &db, const ListContext &ctx)
+{
+    const SqlFormat &f = db.format();
+    Query bookings(db, QStringLiteral("qryInventur"));
+    bookings.setSql({QStringLiteral("select * from ~INVENTUR where BUCHART=1 and INVENTURNAME=") + f.QuoteSqlString(ctx.period.name),
+                     QStringLiteral("ORDER BY ARTNR, LFDNR")});
+    bookings.setUnidirectional(true);
+    OpenQuery(bookings);
+    Query article(db, QStringLiteral("qryMArt"));
+    qint64 rows = 0;
+    for (; !bookings.eof(); bookings.next()) {
+        const QString artnr = bookings.field(QStringLiteral("ARTNR")).asString();
+        OpenSql(article, {QStringLiteral("select * FROM ~MART WHERE ARTNR=") + f.QuoteSqlString(artnr)});
+        const bool batches = !article.isEmpty() && article.field(QStringLiteral("CHARGENZWANG")).asInteger() == 1;
+        ResetQuery(article);
+        const QString batch = bookings.field(QStringLiteral("CHARGENNR")).asString();
+        if (batches && !batch.isEmpty()) {
+            OpenSql(article, {QStringLiteral("select AKTBESTAND from ~MARTCHARGEN where ARTNR=") + f.QuoteSqlString(artnr),
+                              QStringLiteral("and CHARGENNR=") + f.QuoteSqlString(batch)});
+            ResetQuery(article);
+        }
+        ++rows;
+    }
+    ResetQuery(bookings);
+    return rows;
+}
+
+struct Measured
+{
+    double ms = 0;
+    qint64 statements = 0;
+};
+
+Measured timed(ChildDatabase &connection, const std::function<void()> &work)
+{
+    connection.startCounting();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {msSince(timer), connection.statements()};
+}
+
+Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    ChildDatabase connection(stores.config(Store::Demo), prompter);
+    Database &db = connection.db();
+    const InventoryPeriod period = readPeriod(db);
+    QTemporaryDir folder(QDir(stores.dataFolder()).filePath(QStringLiteral("lists-XXXXXX")));
+    const ListContext ctx = listContext(period, folder.path());
+    const ListDataMode mode = variant == Variant::Reference ? ListDataMode::PerArticle : ListDataMode::Prefetched;
+    return timed(connection, [&] {
+        switch (id) {
+        case CaseId::CountList:
+            if (variant == Variant::Floor)
+                streamRows(db, countListFloor());
+            else
+                WriteCountList(db, prompter, ctx, countOptions(), mode);
+            break;
+        case CaseId::DifferenceList:
+            if (variant == Variant::Floor)
+                streamRows(db, differenceListFloor(db.format(), period));
+            else
+                WriteDifferenceList(db, prompter, ctx, differenceOptions(), mode);
+            break;
+        default:
+            if (variant == Variant::Floor)
+                streamRows(db, takeOverListQuery(db.format(), ctx, TakeOverListOptions()));
+            else if (variant == Variant::Reference)
+                takeOverListPerBooking(db, ctx);
+            else
+                BuildTakeOverList(db, prompter, ctx, TakeOverListOptions());
+            break;
+        }
+    });
+}
+
+// --- the take-over
+
+Measured runTakeOver(Variant variant, BenchStores stores, Prompter &prompter)
+{
+    stores.restoreTakeOverStore(prompter);
+    ChildDatabase connection(stores.config(Store::TakeOverWork), prompter);
+    Database &db = connection.db();
+    const InventoryPeriod period = readPeriod(db);
+    if (variant == Variant::Floor) {
+        return timed(connection, [&] {
+            streamRows(db, {QStringLiteral("select * from ~INVENTUR where BUCHART=1 and INVENTURNAME=")
+                                + db.format().QuoteSqlString(period.name),
+                            QStringLiteral("order by ARTNR, LFDNR")});
+        });
+    }
+    TakeOverRun run;
+    run.userShortName = QStringLiteral("ADMIN");
+    run.inventoryName = period.name;
+    run.statementByStatement = variant == Variant::Reference;
+    std::optional<int> taken;
+    const Measured measured = timed(connection, [&] { taken = TakeOverCountedStock(db, prompter, run); });
+    std::fprintf(stderr, "  %d Erfassungen übernommen\n", taken.value_or(-1));
+    return measured;
+}
+
+// --- the capture
+
+// Inventory numbers of pieces spread over the whole store.
+QStringList captureNumbers(Database &db, int count)
+{
+    Query q(db, QStringLiteral("qryBench"));
+    OpenSql(q, {QStringLiteral("select INVENTARNR from ~MARTEINZ where INVENTARNR is not null order by INVENTARNR")});
+    QStringList all;
+    for (; !q.eof(); q.next())
+        all << q.field(0).asString();
+    ResetQuery(q);
+    QStringList chosen;
+    for (int i = 0; i < count && !all.isEmpty(); ++i)
+        chosen << all.at(qsizetype((qint64(i) * 7919 + 13) % all.size()));
+    return chosen;
+}
+
+BookingRow bookingFor(const CaptureLookup &found, const QString &number, const InventoryPeriod &period)
+{
+    BookingRow row;
+    row.inventoryName = period.name;
+    row.rental = found.quantities.rental;
+    row.rentalAvailable = found.quantities.available;
+    row.rentalNotAvailable = found.quantities.notAvailable;
+    row.sale = found.quantities.sale;
+    row.date = QDate::currentDate();
+    row.time = bookingTime();
+    row.user = QStringLiteral("ZAEHL");
+    row.articleNumber = found.articleNumber;
+    row.runningNumber = found.runningNumber;
+    row.inventoryNumber = found.number.isEmpty() ? number : found.number;
+    row.serialNumber = found.serialNumber;
+    row.type = found.type;
+    row.description = found.description;
+    row.manufacturer = found.manufacturer;
+    if (found.batchObligation)
+        row.batch = QStringLiteral("CH-BENCH");
+    return row;
+}
+
+constexpr int kCaptureBookings = 21;
+
+Measured runCapture(Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    ChildDatabase connection(stores.config(Store::Million), prompter);
+    Database &db = connection.db();
+    const InventoryPeriod period = readPeriod(db);
+    const QStringList numbers = captureNumbers(db, kCaptureBookings);
+    Query query(db, QStringLiteral("qryErfassung"));
+    QList<double> times;
+    qint64 statements = 0;
+    for (const QString &number : numbers) {
+        const Measured one = timed(connection, [&] {
+            if (variant == Variant::Floor) {
+                // The article row and one insert.
+                OpenSql(query, {QStringLiteral("select * from ~MART where ARTNR=(select ARTNR from ~MARTEINZ where INVENTARNR=")
+                                + db.format().QuoteSqlString(number) + QStringLiteral(")")});
+                BookingRow row;
+                row.inventoryName = period.name;
+                row.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+                row.inventoryNumber = number;
+                row.date = QDate::currentDate();
+                row.time = bookingTime();
+                row.user = QStringLiteral("ZAEHL");
+                ResetQuery(query);
+                insertBooking(db, row);
+                return;
+            }
+            const CaptureLookup found = lookUpCaptureNumber(query, number, CaptureOptions());
+            const CaptureSaveResult saved =
+                saveCapturedBooking(query, bookingFor(found, number, period), false, found.batchObligation);
+            if (saved != CaptureSaveResult::Saved)
+                std::fprintf(stderr, "  %s: nicht gespeichert\n", number.toLocal8Bit().constData());
+        });
+        times << one.ms;
+        statements += one.statements;
+    }
+    return {median(times), (statements + kCaptureBookings / 2) / kCaptureBookings};
+}
+
+// --- the protocol
+
+Measured runProtocol(Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    if (variant == Variant::Floor) {
+        ChildDatabase connection(stores.config(Store::Million), prompter);
+        Database &db = connection.db();
+        ProtocolFilter filter;
+        filter.inventoryName = readPeriod(db).name;
+        QStringList statement = ProtocolStatement(filter, db);
+        const QString window = db.dialect().rowWindowClause(0, ProtocolModel::kBatchRows);
+        if (!window.isEmpty())
+            statement = ProtocolStatementWindow(statement, window);
+        return timed(connection, [&] { streamRows(db, statement, ProtocolModel::kBatchRows); });
+    }
+    AppContext ctx(prompter);
+    if (!ctx.db().open(stores.config(Store::Million))) {
+        prompter.message(MsgIcon::Error, QStringLiteral("Keine Verbindung: ") + ctx.db().lastError());
+        throw SilentAbort();
+    }
+    ctx.setPeriod(readPeriod(ctx.db()));
+    ProtocolPage page(ctx);
+    page.resize(1024, 640);
+    qint64 statements = 0;
+    ctx.db().setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+    QElapsedTimer timer;
+    timer.start();
+    page.prepareToOpen();
+    page.show();
+    QCoreApplication::processEvents();
+    page.grid()->viewport()->repaint();
+    const double ms = msSince(timer);
+    std::fprintf(stderr, "  %d Zeilen im Raster\n", page.model()->rowCount());
+    return {ms, statements};
+}
+
+QString startupFolder(const BenchStores &stores)
+{
+    return QDir(stores.dataFolder()).filePath(QStringLiteral("startup-") + engineKey(stores.engine()));
+}
+
+QString startupSettingsBase(const BenchStores &stores)
+{
+    return QDir(startupFolder(stores)).filePath(QStringLiteral("BENCH"));
+}
+
+// --- the start-up floor: the settings file, the connection and the period row
+
+Measured runStartupFloor(const BenchStores &stores, Prompter &prompter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ProfileFile ini(startupSettingsBase(stores) + QStringLiteral(".INI"));
+    ini.load();
+    QString badName;
+    const auto settings = readStartupSettings(ini, stores.dataFolder() + QDir::separator(), &badName);
+    if (!settings)
+        throw SilentAbort();
+    Database db(QStringLiteral("dbVARNIK"));
+    db.setPrompter(&prompter);
+    qint64 statements = 0;
+    db.setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+    if (!db.open(connectionConfigFor(ini, *settings, QFileInfo(ini.fileName()).absolutePath())))
+        throw SilentAbort();
+    readPeriod(db);
+    return {msSince(timer), statements};
+}
+
+} // namespace
+
+QString variantKey(Variant variant)
+{
+    switch (variant) {
+    case Variant::Main:
+        return QStringLiteral("main");
+    case Variant::Reference:
+        return QStringLiteral("reference");
+    case Variant::Floor:
+        break;
+    }
+    return QStringLiteral("floor");
+}
+
+bool variantFromKey(const QString &key, Variant *variant)
+{
+    for (Variant v : {Variant::Main, Variant::Reference, Variant::Floor}) {
+        if (variantKey(v) == key) {
+            *variant = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+const QList<CaseInfo> &benchCases()
+{
+    static const QList<CaseInfo> cases{
+        {CaseId::CountList, QStringLiteral("count"), QStringLiteral("Zählliste (Alle, alle Optionen)"),
+         QStringLiteral("WriteCountList, Daten vorab gelesen"),
+         QStringLiteral("WriteCountList, Anweisungen je Artikel"),
+         QStringLiteral("MART left join MARTEINZ der Listenartikel, alle Felder gelesen"), true},
+        {CaseId::DifferenceList, QStringLiteral("diff"), QStringLiteral("Differenzliste (beide Teile, Einzelart.)"),
+         QStringLiteral("WriteDifferenceList, Daten vorab gelesen"),
+         QStringLiteral("WriteDifferenceList, Anweisungen je Artikel"),
+         QStringLiteral("MART left join MARTEINZ left join aktuelle INVENTUR-Erfassungen"), true},
+        {CaseId::TakeOverList, QStringLiteral("tolist"), QStringLiteral("Übernahme-Protokoll"),
+         QStringLiteral("BuildTakeOverList (Erfassungen mit Artikel verbunden)"),
+         QStringLiteral("je Erfassung ein Artikel-Select (+ Chargenbestand), ohne Dokument"),
+         QStringLiteral("die Abfrage der Liste (INVENTUR join MART), alle Felder gelesen"), true},
+        {CaseId::TakeOver, QStringLiteral("takeover"), QStringLiteral("Übernahme der Erfassungen"),
+         QStringLiteral("TakeOverCountedStock"),
+         QStringLiteral("TakeOverCountedStock, statementByStatement"),
+         QStringLiteral("aktuelle Erfassungen aus INVENTUR lesen"), true},
+        {CaseId::Capture, QStringLiteral("capture"), QStringLiteral("Erfassung einer Buchung"),
+         QStringLiteral("lookUpCaptureNumber + saveCapturedBooking, Median von 21"), QString(),
+         QStringLiteral("Artikel-Select + ein INSERT in INVENTUR"), false},
+        {CaseId::Protocol, QStringLiteral("protocol"), QStringLiteral("Protokollseite öffnen"),
+         QStringLiteral("ProtocolPage bis zum ersten Bildschirm (200 Zeilen)"), QString(),
+         QStringLiteral("die ersten 200 Zeilen der Protokollabfrage"), false},
+        {CaseId::Startup, QStringLiteral("startup"), QStringLiteral("Start bis Hauptfenster"),
+         QStringLiteral("VkInventur /U /P bis das Hauptfenster gezeigt ist"), QString(),
+         QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
+    };
+    return cases;
+}
+
+const CaseInfo *findCase(const QString &key)
+{
+    for (const CaseInfo &c : benchCases()) {
+        if (c.key == key)
+            return &c;
+    }
+    return nullptr;
+}
+
+const CaseInfo &caseInfo(CaseId id)
+{
+    for (const CaseInfo &c : benchCases()) {
+        if (c.id == id)
+            return c;
+    }
+    return benchCases().first();
+}
+
+QString writeStartupSettings(const BenchStores &stores)
+{
+    const QString folder = startupFolder(stores);
+    QDir().mkpath(folder);
+    const ConnectionConfig config = stores.config(Store::Demo);
+    QStringList lines{QStringLiteral("[Path]"), QStringLiteral("Prog=") + folder + QDir::separator(),
+                      QStringLiteral("[Options]"), QStringLiteral("Database=BENCH")};
+    if (config.type == DatabaseType::Sqlite) {
+        lines << QStringLiteral("DatabaseDriverName=SQLITE");
+    } else {
+        lines << QStringLiteral("DatabaseDriverName=MYSQL") << QStringLiteral("DatabaseUser=") + config.user
+              << QStringLiteral("DatabasePW=") + config.password;
+    }
+    lines << QStringLiteral("[Alias BENCH]") << QStringLiteral("Database=") + config.databaseName;
+    if (config.type != DatabaseType::Sqlite)
+        lines << QStringLiteral("Host=") + config.host << QStringLiteral("Port=%1").arg(config.port);
+    const QString base = startupSettingsBase(stores);
+    QFile file(base + QStringLiteral(".INI"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+    return base;
+}
+
+void removeStartupSettings(const BenchStores &stores)
+{
+    QFile::remove(startupSettingsBase(stores) + QStringLiteral(".INI"));
+}
+
+int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int argc, char *argv[])
+{
+    const bool widgets = id == CaseId::Protocol && variant == Variant::Main;
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    BenchPrompter prompter;
+    try {
+        Measured measured;
+        switch (id) {
+        case CaseId::CountList:
+        case CaseId::DifferenceList:
+        case CaseId::TakeOverList:
+            measured = runList(id, variant, stores, prompter);
+            break;
+        case CaseId::TakeOver:
+            measured = runTakeOver(variant, stores, prompter);
+            break;
+        case CaseId::Capture:
+            measured = runCapture(variant, stores, prompter);
+            break;
+        case CaseId::Protocol:
+            measured = runProtocol(variant, stores, prompter);
+            break;
+        case CaseId::Startup:
+            measured = runStartupFloor(stores, prompter);
+            break;
+        }
+        printResultLine(measured.ms, measured.statements);
+        return 0;
+    } catch (const SilentAbort &) {
+        std::fprintf(stderr, "vkbench: Fall abgebrochen (Meldung siehe oben)\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vkbench: %s\n", e.what());
+    }
+    return 1;
+}
+
+} // namespace vk::bench

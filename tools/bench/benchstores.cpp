@@ -1,0 +1,404 @@
+#include "benchstores.h"
+
+#include "common/prompter.h"
+#include "common/silentabort.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "db/queryops.h"
+#include "db/sqldialect.h"
+#include "demodb/demodata.h"
+#include "demodb/hostschema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <cstdio>
+
+namespace vk::bench {
+
+namespace {
+
+const QString kInfoTable = QStringLiteral("VKBENCHINFO");
+
+void progress(const QString &text)
+{
+    std::fprintf(stderr, "vkbench: %s\n", text.toLocal8Bit().constData());
+}
+
+void exec(Database &db, const QString &sql)
+{
+    Query q(db, QStringLiteral("qryBench"));
+    ExecSql(q, {sql});
+}
+
+qint64 scalar(Database &db, const QString &sql)
+{
+    Query q(db, QStringLiteral("qryBench"));
+    OpenSql(q, {sql});
+    const qint64 value = q.isEmpty() ? 0 : q.field(0).value().toLongLong();
+    ResetQuery(q);
+    return value;
+}
+
+// An open connection to one store; a failed connect ends the run.
+class StoreConnection
+{
+public:
+    // Each connection has a name of its own: two may be open at once.
+    StoreConnection(const ConnectionConfig &config, Prompter &prompter)
+        : m_db(QStringLiteral("vkbench_store%1").arg(++s_serial))
+    {
+        m_db.setPrompter(&prompter);
+        if (!m_db.open(config)) {
+            prompter.message(MsgIcon::Error, QStringLiteral("Keine Verbindung zu \"%1\": %2")
+                                                 .arg(config.databaseName, m_db.lastError()));
+            throw SilentAbort();
+        }
+    }
+    Database &db() { return m_db; }
+
+private:
+    static inline int s_serial = 0;
+    Database m_db;
+};
+
+void writeSignature(Database &db, const QString &signature)
+{
+    if (!db.handle().tables().contains(kInfoTable, Qt::CaseInsensitive))
+        exec(db, QStringLiteral("create table ~%1 (INFO VARCHAR(200))").arg(kInfoTable));
+    exec(db, QStringLiteral("delete from ~%1").arg(kInfoTable));
+    exec(db, QStringLiteral("insert into ~%1 (INFO) values (%2)").arg(kInfoTable, db.format().QuoteSqlString(signature)));
+}
+
+void removeSqliteFile(const QString &file)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(file + suffix);
+}
+
+// Copies a closed SQLite store; the copy's journal files are left from an
+// earlier copy at most, so they go first.
+void copySqliteFile(const QString &from, const QString &to)
+{
+    removeSqliteFile(to);
+    if (!QFile::copy(from, to)) {
+        progress(QStringLiteral("\"%1\" kann nicht nach \"%2\" kopiert werden.").arg(from, to));
+        throw SilentAbort();
+    }
+}
+
+// The columns of INVENTUR that a copied booking takes: all but the database-assigned key.
+QString bookingColumns()
+{
+    QStringList names;
+    for (const HostColumn &column : findHostTable(QStringLiteral("INVENTUR"))->columns) {
+        if (column.kind != ColumnKind::Identity)
+            names << column.name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// Keeps the first `count` bookings (by protocol number) and deletes the rest.
+void cutBookings(Database &db, int count)
+{
+    const qint64 total = scalar(db, QStringLiteral("select count(*) from ~INVENTUR"));
+    if (total <= count)
+        return;
+    const qint64 last = scalar(db, QStringLiteral("select PROTNR from ~INVENTUR order by PROTNR LIMIT 1 OFFSET %1").arg(count - 1));
+    exec(db, QStringLiteral("delete from ~INVENTUR where PROTNR > %1").arg(last));
+}
+
+// Copies the bookings onto themselves until INVENTUR holds `rows` rows.
+void fillBookings(Database &db, int rows)
+{
+    const QString columns = bookingColumns();
+    for (;;) {
+        const qint64 present = scalar(db, QStringLiteral("select count(*) from ~INVENTUR"));
+        if (present >= rows || present == 0)
+            return;
+        const qint64 added = std::min<qint64>(present, rows - present);
+        Transaction transaction(db);
+        exec(db, QStringLiteral("insert into ~INVENTUR (%1) select %1 from ~INVENTUR order by PROTNR %2")
+                     .arg(columns, db.dialect().rowLimitClause(int(added))));
+        transaction.commit();
+    }
+}
+
+} // namespace
+
+QString engineTitle(Engine engine)
+{
+    return engine == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MariaDB");
+}
+
+QString engineKey(Engine engine)
+{
+    return engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb");
+}
+
+bool engineFromKey(const QString &key, Engine *engine)
+{
+    for (Engine e : {Engine::Sqlite, Engine::MariaDb}) {
+        if (key.compare(engineKey(e), Qt::CaseInsensitive) == 0) {
+            *engine = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Scale::signature() const
+{
+    // Raise the layout number whenever the stores are built differently.
+    return QStringLiteral("vkbench 1; articles %1; pieces 10; every piece booked; take-over %2; protocol %3")
+        .arg(articles)
+        .arg(takeOverBookings)
+        .arg(protocolRows);
+}
+
+BenchStores::BenchStores(Engine engine, const QString &dataFolder, const Scale &scale)
+    : m_engine(engine)
+    , m_folder(QDir(dataFolder).absolutePath())
+    , m_scale(scale)
+{
+}
+
+const QStringList &BenchStores::takeOverTables()
+{
+    static const QStringList tables{QStringLiteral("MART"), QStringLiteral("MARTFILBESTAND"),
+                                    QStringLiteral("MARTEINZ"), QStringLiteral("MARTCHARGEN"),
+                                    QStringLiteral("INVENTUR")};
+    return tables;
+}
+
+bool BenchStores::reachable(QString *why) const
+{
+    if (m_engine == Engine::Sqlite)
+        return true;
+    if (qEnvironmentVariableIsEmpty("VK_TEST_MYSQL_HOST")) {
+        *why = QStringLiteral("VK_TEST_MYSQL_HOST ist nicht gesetzt (scripts/test-servers.sh start).");
+        return false;
+    }
+    Database probe(QStringLiteral("vkbench_probe"));
+    ConnectionConfig server = config(Store::Demo);
+    server.databaseName.clear();
+    if (!probe.open(server)) {
+        *why = probe.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString BenchStores::sqliteFile(Store store) const
+{
+    static const char *const names[] = {"demo.db", "takeover.db", "million.db"};
+    return QDir(m_folder).filePath(QString::fromLatin1(names[int(store)]));
+}
+
+QString BenchStores::sqliteMasterFile() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("takeover-master.db"));
+}
+
+QString BenchStores::serverDatabase(Store store) const
+{
+    static const char *const names[] = {"vkbench_demo", "vkbench_takeover", "vkbench_million"};
+    return QString::fromLatin1(names[int(store)]);
+}
+
+QString BenchStores::serverMasterDatabase() const
+{
+    return QStringLiteral("vkbench_takeover_master");
+}
+
+ConnectionConfig BenchStores::config(Store store) const
+{
+    ConnectionConfig config;
+    if (m_engine == Engine::Sqlite) {
+        config.type = DatabaseType::Sqlite;
+        config.databaseName = sqliteFile(store);
+        return config;
+    }
+    config.type = DatabaseType::MySql;
+    config.host = qEnvironmentVariable("VK_TEST_MYSQL_HOST");
+    config.port = qEnvironmentVariableIntValue("VK_TEST_MYSQL_PORT");
+    config.user = qEnvironmentVariable("VK_TEST_MYSQL_USER");
+    config.password = qEnvironmentVariable("VK_TEST_MYSQL_PASSWORD");
+    config.databaseName = serverDatabase(store);
+    return config;
+}
+
+bool BenchStores::storeCurrent(const ConnectionConfig &config) const
+{
+    if (config.type == DatabaseType::Sqlite && !QFile::exists(config.databaseName))
+        return false;
+    Database db(QStringLiteral("vkbench_check"));
+    if (!db.open(config) || !db.handle().tables().contains(kInfoTable, Qt::CaseInsensitive))
+        return false;
+    try {
+        Query q(db, QStringLiteral("qryBench"));
+        OpenSql(q, {QStringLiteral("select INFO from ~%1").arg(kInfoTable)});
+        return !q.isEmpty() && q.field(0).asString() == m_scale.signature();
+    } catch (const SilentAbort &) {
+        return false;
+    }
+}
+
+void BenchStores::prepare(Prompter &prompter)
+{
+    QDir().mkpath(m_folder);
+    if (!storeCurrent(config(Store::Demo))) {
+        buildDemo(prompter);
+        // Both others are copies of the demo store.
+        if (m_engine == Engine::Sqlite) {
+            removeSqliteFile(sqliteMasterFile());
+            removeSqliteFile(sqliteFile(Store::Million));
+        }
+    }
+    ConnectionConfig master = config(Store::TakeOverWork);
+    if (m_engine == Engine::Sqlite)
+        master.databaseName = sqliteMasterFile();
+    else
+        master.databaseName = serverMasterDatabase();
+    if (!storeCurrent(master) || !storeCurrent(config(Store::TakeOverWork)))
+        buildTakeOverStores(prompter);
+    if (!storeCurrent(config(Store::Million)))
+        buildMillionStore(prompter);
+}
+
+namespace {
+
+void createServerDatabase(const ConnectionConfig &config, Prompter &prompter, bool empty)
+{
+    ConnectionConfig server = config;
+    server.databaseName.clear();
+    StoreConnection admin(server, prompter);
+    if (empty)
+        exec(admin.db(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(config.databaseName));
+    exec(admin.db(), QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                         .arg(config.databaseName));
+}
+
+// Copies tables of another database on the same server into the connected one.
+void copyServerTables(Database &db, const QString &fromDatabase, const QStringList &tables)
+{
+    for (const QString &table : tables) {
+        exec(db, QStringLiteral("DROP TABLE IF EXISTS ~%1").arg(table));
+        exec(db, QStringLiteral("CREATE TABLE ~%1 LIKE %2.%1").arg(table, fromDatabase));
+        exec(db, QStringLiteral("INSERT INTO ~%1 SELECT * FROM %2.%1").arg(table, fromDatabase));
+    }
+}
+
+} // namespace
+
+void BenchStores::buildDemo(Prompter &prompter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    progress(QStringLiteral("%1: Demo-Datenbank mit %2 Artikeln wird erzeugt ...")
+                 .arg(engineTitle(m_engine))
+                 .arg(m_scale.articles));
+    const ConnectionConfig demo = config(Store::Demo);
+    if (m_engine == Engine::Sqlite)
+        removeSqliteFile(demo.databaseName);
+    else
+        createServerDatabase(demo, prompter, true);
+    StoreConnection connection(demo, prompter);
+    Database &db = connection.db();
+    createHostSchema(db);
+    DemoOptions options;
+    options.articles = m_scale.articles;
+    options.piecesPerSingleArticle = 10;
+    options.sampleBookings = 4 * m_scale.articles;
+    options.bookEveryPiece = true;
+    const DemoRowCounts counts = fillDemoData(db, options);
+    writeSignature(db, m_scale.signature());
+    if (m_engine == Engine::Sqlite)
+        exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    progress(QStringLiteral("%1: %2 Artikel, %3 Einzelartikel, %4 Erfassungen in %5 s")
+                 .arg(engineTitle(m_engine))
+                 .arg(counts.value(QStringLiteral("MART")))
+                 .arg(counts.value(QStringLiteral("MARTEINZ")))
+                 .arg(counts.value(QStringLiteral("INVENTUR")))
+                 .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+}
+
+void BenchStores::buildTakeOverStores(Prompter &prompter)
+{
+    progress(QStringLiteral("%1: Übernahme-Datenbank mit %2 Erfassungen wird erzeugt ...")
+                 .arg(engineTitle(m_engine))
+                 .arg(m_scale.takeOverBookings));
+    if (m_engine == Engine::Sqlite) {
+        copySqliteFile(sqliteFile(Store::Demo), sqliteMasterFile());
+        {
+            ConnectionConfig master = config(Store::Demo);
+            master.databaseName = sqliteMasterFile();
+            StoreConnection connection(master, prompter);
+            cutBookings(connection.db(), m_scale.takeOverBookings);
+            exec(connection.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        restoreTakeOverStore(prompter);
+        return;
+    }
+    const ConnectionConfig work = config(Store::TakeOverWork);
+    createServerDatabase(work, prompter, true);
+    {
+        StoreConnection connection(work, prompter);
+        QStringList tables = existingHostTables(connection.db());
+        if (tables.isEmpty()) {
+            StoreConnection demo(config(Store::Demo), prompter);
+            tables = existingHostTables(demo.db());
+        }
+        copyServerTables(connection.db(), serverDatabase(Store::Demo), tables);
+        cutBookings(connection.db(), m_scale.takeOverBookings);
+        writeSignature(connection.db(), m_scale.signature());
+    }
+    ConnectionConfig master = work;
+    master.databaseName = serverMasterDatabase();
+    createServerDatabase(master, prompter, true);
+    StoreConnection connection(master, prompter);
+    copyServerTables(connection.db(), work.databaseName, takeOverTables());
+    writeSignature(connection.db(), m_scale.signature());
+}
+
+void BenchStores::restoreTakeOverStore(Prompter &prompter)
+{
+    if (m_engine == Engine::Sqlite) {
+        copySqliteFile(sqliteMasterFile(), sqliteFile(Store::TakeOverWork));
+        return;
+    }
+    StoreConnection connection(config(Store::TakeOverWork), prompter);
+    Database &db = connection.db();
+    for (const QString &table : takeOverTables()) {
+        exec(db, QStringLiteral("TRUNCATE TABLE ~%1").arg(table));
+        exec(db, QStringLiteral("INSERT INTO ~%1 SELECT * FROM %2.%1").arg(table, serverMasterDatabase()));
+    }
+}
+
+void BenchStores::buildMillionStore(Prompter &prompter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    progress(QStringLiteral("%1: Datenbank mit %2 Zeilen in INVENTUR wird erzeugt ...")
+                 .arg(engineTitle(m_engine))
+                 .arg(m_scale.protocolRows));
+    const ConnectionConfig million = config(Store::Million);
+    if (m_engine == Engine::Sqlite) {
+        copySqliteFile(sqliteFile(Store::Demo), million.databaseName);
+    } else {
+        createServerDatabase(million, prompter, true);
+        StoreConnection demo(config(Store::Demo), prompter);
+        const QStringList tables = existingHostTables(demo.db());
+        StoreConnection connection(million, prompter);
+        copyServerTables(connection.db(), serverDatabase(Store::Demo), tables);
+    }
+    StoreConnection connection(million, prompter);
+    fillBookings(connection.db(), m_scale.protocolRows);
+    writeSignature(connection.db(), m_scale.signature());
+    if (m_engine == Engine::Sqlite)
+        exec(connection.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    progress(QStringLiteral("%1: fertig in %2 s").arg(engineTitle(m_engine)).arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+}
+
+} // namespace vk::bench
