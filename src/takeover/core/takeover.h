@@ -34,6 +34,9 @@ struct TakeOverRun
     // article is never split: its bookings are taken over together or not
     // at all.
     int articlesPerTransaction = 50;
+    // The plain way, kept to compare with: each booking read and written by
+    // its own statements, each taking effect on its own (no transaction).
+    bool statementByStatement = false;
 
     QDateTime moment() const { return now.isValid() ? now : QDateTime::currentDateTime(); }
 };
