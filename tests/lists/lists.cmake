@@ -3,6 +3,7 @@ vk_add_test(test_lists
     listsfixture.h listsfixture.cpp
     listwriter_test.cpp
     listdocuments_test.cpp
+    listequivalence_test.cpp
     listpages_test.cpp
     preview_test.cpp
   LIBS vk_lists_ui vk_demodata)

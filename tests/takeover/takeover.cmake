@@ -10,6 +10,7 @@ vk_add_test(test_takeover
     ${CMAKE_CURRENT_LIST_DIR}/dekdifferences_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/takeoverpages_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/takeoverbench_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/takeoverequivalence_test.cpp
   LIBS vk_takeover_ui vk_hostschema)
 # The expected documents; VK_UPDATE_GOLDEN=1 writes them anew.
 target_compile_definitions(test_takeover PRIVATE VK_TAKEOVER_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")

@@ -470,7 +470,8 @@ TEST_P(LostConnection, LostConnectionLeavesNoBookingHalfDone)
 {
     TakeOverRun r = run();
     r.articlesPerTransaction = 2;
-    // Statement 1 reads the bookings; each sale booking takes two more.
+    // Statement 1 reads the bookings; statement 12 falls inside the third
+    // transaction, so the four bookings of the two before stay taken over.
     loseConnectionAtStatement(12);
     prompter.clear();
     EXPECT_THROW(takeOver(r), SilentAbort);

@@ -12,9 +12,9 @@ using namespace vk::test;
 
 namespace {
 
-// How long a take-over of many bookings takes, and how many statements it
-// sends. Runs only when VK_TAKEOVER_BENCH_BOOKINGS gives the number of
-// bookings (e.g. 5000).
+// How long a take-over of many bookings takes, statement by statement and
+// the normal way, and how many statements each sends. Runs only when
+// VK_TAKEOVER_BENCH_BOOKINGS gives the number of bookings (e.g. 5000).
 class TakeOverBench : public TakeOverFixture
 {
 protected:
@@ -54,23 +54,30 @@ protected:
         transaction.commit();
     }
 
-    void measure(int articlesPerTransaction)
+    struct Measured
+    {
+        qint64 ms = 0;
+        int statements = 0;
+    };
+
+    Measured measure(bool statementByStatement)
     {
         exec(QStringLiteral("update ~INVENTUR set BUCHART=1"));
-        int statements = 0;
-        db->setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+        Measured m;
+        db->setBusyHook([&m](bool busy) { m.statements += busy ? 1 : 0; });
         TakeOverRun r = run();
-        r.articlesPerTransaction = articlesPerTransaction;
+        r.statementByStatement = statementByStatement;
         prompter.answer(MsgResult::Yes);
         QElapsedTimer timer;
         timer.start();
         const std::optional<int> done = TakeOverCountedStock(*db, prompter, r);
-        const qint64 ms = timer.elapsed();
+        m.ms = timer.elapsed();
         db->setBusyHook({});
-        ASSERT_EQ(done, std::optional<int>(bookings));
+        EXPECT_EQ(done, std::optional<int>(bookings));
         std::cout << "[ BENCH    ] " << engineName({GetParam(), 0}) << ": " << bookings << " bookings, "
-                  << articlesPerTransaction << " article(s) per transaction: " << ms << " ms, " << statements
-                  << " statements" << std::endl;
+                  << (statementByStatement ? "statement by statement" : "normal") << ": " << m.ms << " ms, "
+                  << m.statements << " statements" << std::endl;
+        return m;
     }
 
     int bookings = 0;
@@ -79,8 +86,11 @@ protected:
 TEST_P(TakeOverBench, ThousandsOfBookings)
 {
     fill();
-    for (int perTransaction : {1, 50, 1000000})
-        measure(perTransaction);
+    const Measured reference = measure(true);
+    const Measured normal = measure(false);
+    std::cout << "[ BENCH    ] " << engineName({GetParam(), 0}) << ": normal "
+              << double(reference.ms) / qMax<qint64>(1, normal.ms) << " times faster, "
+              << double(reference.statements) / qMax(1, normal.statements) << " times fewer statements" << std::endl;
     EXPECT_EQ(count(QStringLiteral("select count(*) from ~INVENTUR where BUCHART=2")), bookings);
 }
 

@@ -9,6 +9,8 @@ namespace BookingKind {
 inline constexpr int Current = 1;   // counted, not yet taken over
 inline constexpr int Booked = 2;    // taken over, or marked when a new inventory began
 inline constexpr int Cancelled = 4; // storno; stays in the table, counts nowhere
+// Claimed by a take-over inside its transaction; never seen outside it.
+inline constexpr int BeingTakenOver = 9;
 } // namespace BookingKind
 
 // MART.ARTIKELART

@@ -4,11 +4,17 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "inventory/core/codes.h"
 #include "literalkeys.h"
 #include "singlepiece.h"
 
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <span>
 
 namespace vk {
 
@@ -58,33 +64,78 @@ struct BookedArticle
     SinglePieceArticle singlePiece;
 };
 
-// Takes the bookings over in their order, in transactions of whole
-// articles: an error rolls back the articles of its transaction, never a
-// part of one, and what was committed before stays. takeOverOne returns
-// whether it counts the booking as taken over.
-template<typename Booking, typename ArticleOf, typename TakeOverOne>
+// Splits the bookings, in their order, into transactions of whole articles
+// and hands the bookings of each to takeOverChunk, which returns how many
+// of them it counts as taken over. An error rolls back the articles of its
+// transaction, never a part of one, and what was committed before stays.
+template<typename Booking, typename ArticleOf, typename TakeOverChunk>
 int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking> &bookings, ArticleOf articleOf,
-                       TakeOverOne takeOverOne)
+                       TakeOverChunk takeOverChunk)
 {
     int counted = 0;
     qsizetype next = 0;
     while (next < bookings.size()) {
-        Transaction transaction(db);
-        int countedHere = 0;
+        const qsizetype first = next;
         for (int articles = 0; articles < qMax(1, run.articlesPerTransaction) && next < bookings.size(); ++articles) {
             const QString article = articleOf(bookings.at(next));
-            do {
-                if (run.progress)
-                    run.progress();
-                if (takeOverOne(bookings.at(next)))
-                    ++countedHere;
+            do
                 ++next;
-            } while (next < bookings.size() && articleOf(bookings.at(next)) == article);
+            while (next < bookings.size() && articleOf(bookings.at(next)) == article);
         }
+        Transaction transaction(db);
+        const int countedHere = takeOverChunk(std::span<const Booking>(bookings.constData() + first, next - first));
         transaction.commit();
         counted += countedHere;
     }
     return counted;
+}
+
+// Takes over each booking of a chunk by its own statements; returns how
+// many takeOverOne counted.
+template<typename Booking, typename TakeOverOne>
+int takeOverOneByOne(const TakeOverRun &run, std::span<const Booking> bookings, TakeOverOne takeOverOne)
+{
+    int counted = 0;
+    for (const Booking &b : bookings) {
+        if (run.progress)
+            run.progress();
+        if (takeOverOne(b))
+            ++counted;
+    }
+    return counted;
+}
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// An article number as the databases may compare it: without case,
+// accents and blanks at the end. Keys alike in this form are kept in one
+// transaction, and such a transaction is taken over booking by booking.
+QString comparableKey(const QString &key)
+{
+    if (isAscii(key)) {
+        QString plain = key.toUpper();
+        while (!plain.isEmpty() && isBlankOrControl(plain.back()))
+            plain.chop(1);
+        return plain;
+    }
+    QString plain;
+    for (const QChar c : key.normalized(QString::NormalizationForm_KD)) {
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining
+            && c.category() != QChar::Mark_Enclosing)
+            plain += c;
+    }
+    plain = plain.toCaseFolded();
+    while (!plain.isEmpty() && isBlankOrControl(plain.back()))
+        plain.chop(1);
+    return plain;
 }
 
 // A current booking with its article and the quantity of the article out
@@ -106,8 +157,61 @@ struct StockBooking
     bool joined = false;
     BookedArticle article;
     double outOnRental = 0;
+    QString literal;    // the article number as the statements give it
+    QString comparable; // comparableKey of the article number
 
     QString artnrText() const { return artnr.toString(); }
+};
+
+// The values one transaction leaves in a group of columns, by key literal:
+// a later booking's values replace an earlier one's, as its statements
+// would.
+class ValuesByKey
+{
+public:
+    void set(const QString &key, const QStringList &values = {})
+    {
+        const auto found = m_index.constFind(key);
+        if (found != m_index.cend()) {
+            m_values[*found] = values;
+            return;
+        }
+        m_index.insert(key, m_keys.size());
+        m_keys << key;
+        m_values << values;
+    }
+    const QStringList &keys() const { return m_keys; }
+    const QStringList &values(qsizetype i) const { return m_values.at(i); }
+
+    // Index ranges [from, to) small enough for one statement: Firebird
+    // takes at most 1500 items in a list and 64 KB of statement text.
+    QList<std::pair<qsizetype, qsizetype>> slices() const
+    {
+        constexpr qsizetype kMaxItems = 100;
+        constexpr qsizetype kMaxText = 8000;
+        QList<std::pair<qsizetype, qsizetype>> result;
+        qsizetype from = 0;
+        qsizetype text = 0;
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            qsizetype cost = m_keys.at(i).size() + 2;
+            for (const QString &value : m_values.at(i))
+                cost += m_keys.at(i).size() + value.size() + 12;
+            if (i > from && (i - from >= kMaxItems || text + cost > kMaxText)) {
+                result.append({from, i});
+                from = i;
+                text = 0;
+            }
+            text += cost;
+        }
+        if (from < m_keys.size())
+            result.append({from, m_keys.size()});
+        return result;
+    }
+
+private:
+    QStringList m_keys;
+    QList<QStringList> m_values;
+    QHash<QString, qsizetype> m_index;
 };
 
 class StockTakeOver
@@ -123,41 +227,117 @@ public:
     {
     }
 
-    int run()
-    {
-        return takeOverByArticles(
-            m_db, m_run, readBookings(), [](const StockBooking &b) { return b.artnrText(); },
-            [this](const StockBooking &b) { return takeOver(b); });
-    }
+    int run();
 
 private:
+    // Where the writes of a booking go: into the database at once, each by
+    // its own statement, or gathered for the whole transaction.
+    class Writes
+    {
+    public:
+        virtual ~Writes() = default;
+        virtual void setMark(const StockBooking &b) = 0;
+        // The rental stock of the article, or of its branch row and the
+        // article's sums over all branches.
+        virtual void setRentalStock(const StockBooking &b, double out) = 0;
+        // The sale stock of the article's branch row, or of the article.
+        virtual void setSaleStock(const StockBooking &b, bool ofBranch) = 0;
+        // The batch row of the booking (its count, or a new row), then the
+        // article's sale stock as the sum of its batches.
+        virtual void bookBatch(const StockBooking &b) = 0;
+        virtual void stampPiece(const StockBooking &b) = 0;
+        virtual void stampBranchPieces(const StockBooking &b) = 0;
+        virtual void markBooked(const StockBooking &b) = 0;
+    };
+
+    class Immediately;
+    class Gathered;
+
     QString text(const QString &value) const { return m_f.QuoteSqlString(value); }
-    QString artnr(const StockBooking &b) const { return m_f.QuoteSqlString(b.artnrText()); }
+    static QString artnr(const StockBooking &b) { return b.literal; }
     QString branch() const { return m_f.QuoteSqlString(m_run.branch); }
     bool branchChosen() const { return !m_run.branch.isEmpty(); }
     Field field(const QVariant &value) const { return Field(value, m_db.regional()); }
+    QString stampDate(const StockBooking &b) const { return m_f.SqlDateField(field(b.date)); }
+    QString stampUser(const StockBooking &b) const { return m_f.QuoteSqlField(field(b.user)); }
+    QString branchPiecesArtnr(const StockBooking &b) const { return m_f.QuoteSqlField(field(b.artnr)); }
 
     void exec(const QStringList &lines) { ExecSql(m_exec, lines); }
 
-    // The bookings in the order of the take-over, each with its article and
-    // its quantity out on rental: one statement instead of two per booking.
+    // The booking numbers in lists short enough for one statement.
+    QStringList protnrLists(std::span<const StockBooking> bookings) const
+    {
+        constexpr qsizetype kPerList = 1000; // Firebird takes at most 1500
+        QStringList lists;
+        for (qsizetype from = 0; from < qsizetype(bookings.size()); from += kPerList) {
+            QStringList numbers;
+            for (const StockBooking &b : bookings.subspan(from, qMin<qsizetype>(kPerList, bookings.size() - from)))
+                numbers << m_f.SqlInt(b.protnr);
+            lists << numbers.join(QLatin1Char(','));
+        }
+        return lists;
+    }
+
+    // Since the bookings were read, another workstation may have replaced
+    // (cancelled) one or taken it over. Claiming them first thing in the
+    // transaction settles that: the update waits for and sees the latest
+    // state of each row, and only what this transaction claimed is taken
+    // over; the rest is left as the other workstation left it.
+    QList<StockBooking> claimStillCurrent(std::span<const StockBooking> read)
+    {
+        const QString claimed = m_f.SqlInt(BookingKind::BeingTakenOver);
+        QSet<qint64> stillCurrent;
+        for (const QString &numbers : protnrLists(read)) {
+            exec({QStringLiteral("update ~INVENTUR set BUCHART=") + claimed + QStringLiteral(" where BUCHART=")
+                  + m_f.SqlInt(BookingKind::Current) + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+            OpenSql(m_read, {QStringLiteral("select PROTNR from ~INVENTUR where BUCHART=") + claimed
+                             + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+            for (; !m_read.eof(); m_read.next())
+                stillCurrent.insert(m_read.field(QStringLiteral("PROTNR")).value().toLongLong());
+            ResetQuery(m_read);
+        }
+        QList<StockBooking> current;
+        for (const StockBooking &b : read)
+            if (stillCurrent.contains(b.protnr))
+                current << b;
+        return current;
+    }
+
+    // Claimed bookings that stay current (articles of kind 3 or 4).
+    void releaseClaims(std::span<const StockBooking> claimed)
+    {
+        for (const QString &numbers : protnrLists(claimed))
+            exec({QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(BookingKind::Current)
+                  + QStringLiteral(" where BUCHART=") + m_f.SqlInt(BookingKind::BeingTakenOver)
+                  + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+    }
+
+    // The bookings in the order of the take-over. The normal way reads each
+    // with its article and its quantity out on rental: one statement
+    // instead of two per booking. Statement by statement reads the bookings
+    // alone, and each article by the literal later.
     QList<StockBooking> readBookings()
     {
-        const QString outOnRental =
-            QStringLiteral("(select sum(AKTAUSGMENGE) - sum(BISHRUECKMENGE) from ~MAUFPO MAUFPO"
-                           " where MAUFPO.ARTNR=INVENTUR.ARTNR and MAUFPO.STATUSNR = 1 and MAUFPO.KENNZMIETEVERKAUF = 1")
-            + (branchChosen() ? QStringLiteral(" and MAUFPO.FILIALE = ") + branch() : QString())
-            + QStringLiteral(") as AUSGEGEBEN");
+        const bool withArticles = !m_run.statementByStatement;
+        const bool groupChosen = !m_run.mainGroup.isEmpty() || !m_run.group.isEmpty();
         Query &q = m_read;
         ResetQuery(q);
-        q.add(QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.INVENTARNR, INVENTUR.BUCHDATUM,"
-                             " INVENTUR.BUCHUSER, INVENTUR.MENGE_MIETE, INVENTUR.MENGE_MIETE_BESTANDNICHTDISP,"
-                             " INVENTUR.MENGE_VERKAUF, INVENTUR.INVENTURKENNZEICHEN, INVENTUR.CHARGENNR,"));
-        q.add(QStringLiteral("MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
-                             " MART.BESTANDSOLL, MART.BESTANDNICHTDISP,"));
-        q.add(outOnRental);
-        q.add(QStringLiteral("from ~INVENTUR INVENTUR"));
-        q.add(QStringLiteral("left outer join ~MART MART on MART.ARTNR=INVENTUR.ARTNR"));
+        if (withArticles) {
+            q.add(QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.INVENTARNR, INVENTUR.BUCHDATUM,"
+                                 " INVENTUR.BUCHUSER, INVENTUR.MENGE_MIETE, INVENTUR.MENGE_MIETE_BESTANDNICHTDISP,"
+                                 " INVENTUR.MENGE_VERKAUF, INVENTUR.INVENTURKENNZEICHEN, INVENTUR.CHARGENNR,"));
+            q.add(QStringLiteral("MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
+                                 " MART.BESTANDSOLL, MART.BESTANDNICHTDISP,"));
+            q.add(QStringLiteral("(select sum(AKTAUSGMENGE) - sum(BISHRUECKMENGE) from ~MAUFPO MAUFPO"
+                                 " where MAUFPO.ARTNR=INVENTUR.ARTNR and MAUFPO.STATUSNR = 1 and MAUFPO.KENNZMIETEVERKAUF = 1")
+                  + (branchChosen() ? QStringLiteral(" and MAUFPO.FILIALE = ") + branch() : QString())
+                  + QStringLiteral(") as AUSGEGEBEN"));
+            q.add(QStringLiteral("from ~INVENTUR INVENTUR"));
+        } else {
+            q.add(QStringLiteral("select INVENTUR.*,0.0 as BESTAND_SOLL_M,0.0 as BESTAND_SOLL_V from ~INVENTUR INVENTUR"));
+        }
+        if (withArticles || groupChosen)
+            q.add(QStringLiteral("left outer join ~MART MART on MART.ARTNR=INVENTUR.ARTNR"));
         q.add(QStringLiteral("where INVENTUR.BUCHART=1"));
         if (branchChosen())
             q.add(QStringLiteral(" and INVENTUR.FILIALE=") + branch());
@@ -184,7 +364,9 @@ private:
             b.rental = column("MENGE_MIETE").asFloat();
             b.rentalBlocked = column("MENGE_MIETE_BESTANDNICHTDISP").asFloat();
             b.sale = column("MENGE_VERKAUF").asFloat();
-            b.joined = literalKeepsKey(b.artnrText(), b.artnr.isNull());
+            b.literal = m_f.QuoteSqlString(b.artnrText());
+            b.comparable = comparableKey(b.artnrText());
+            b.joined = withArticles && literalKeepsKey(b.artnrText(), b.artnr.isNull());
             if (b.joined) {
                 b.article.kind = column("ARTIKELART").asInteger();
                 b.article.batchObligation = column("CHARGENZWANG").asInteger();
@@ -236,106 +418,131 @@ private:
         return exists;
     }
 
-    // Date, user and mark "IV" on the pieces the condition selects.
-    void stampPieces(const StockBooking &b, const QString &condition)
+    // Whether the bookings of a transaction may be gathered into one
+    // statement per column group. Not when a statement's outcome could
+    // depend on the order: the customer variant reads each booking's
+    // pieces, a key is looked up by its literal, or two keys may be the
+    // same article for the database (case, accents).
+    bool mayGather(std::span<const StockBooking> chunk) const
     {
-        exec({QStringLiteral("update ~MARTEINZ set INVENTURDAT=") + m_f.SqlDateField(field(b.date))
-              + QStringLiteral(", INVENTURDURCH=") + m_f.QuoteSqlField(field(b.user)) + QStringLiteral(", KENNZEICHEN=")
-              + text(kInventoryMark) + condition});
-    }
-    void stampPiece(const StockBooking &b) { stampPieces(b, QStringLiteral(" where INVENTARNR=") + text(b.inventarnr)); }
-
-    void markBooked(const StockBooking &b)
-    {
-        exec({QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
+        if (m_run.customerVariant)
+            return false;
+        QHash<QString, QString> keys;
+        QHash<QString, QString> batches;
+        for (const StockBooking &b : chunk) {
+            const QString key = b.artnrText();
+            if (!b.joined || !isAscii(key))
+                return false;
+            const QString &comparable = b.comparable;
+            const auto found = keys.constFind(comparable);
+            if (found != keys.cend() && *found != key)
+                return false;
+            keys.insert(comparable, key);
+            // Batch numbers alike for the database are one batch for it.
+            const QString batch = text(b.batch);
+            if (!isAscii(batch))
+                return false;
+            const QString comparableBatch = comparable + QLatin1Char('\n') + comparableKey(batch);
+            const auto sameBatch = batches.constFind(comparableBatch);
+            if (sameBatch != batches.cend() && *sameBatch != batch)
+                return false;
+            batches.insert(comparableBatch, batch);
+        }
+        return true;
     }
 
     // Returns whether the booking was marked as booked.
-    bool takeOver(const StockBooking &b)
+    bool takeOver(const StockBooking &b, Writes &writes)
     {
         const BookedArticle article = b.joined ? b.article : readArticle(b);
         if (b.mark > 0)
-            exec({QStringLiteral("update ~MART set INVENTURKENNZEICHEN=") + m_f.SqlInt(b.mark)
-                  + QStringLiteral(" where ARTNR=") + artnr(b)});
+            writes.setMark(b);
         bool booked = false;
         if (article.kind == 1) {
-            takeOverRental(b, article);
+            takeOverRental(b, article, writes);
             booked = true;
         }
         // Rental articles get the sale part too; a missing article (kind 0) only that.
         if (article.kind <= 2) {
-            takeOverSale(b, article);
+            takeOverSale(b, article, writes);
             booked = true;
         }
         return booked;
     }
 
-    void takeOverRental(const StockBooking &b, const BookedArticle &article)
+    void takeOverRental(const StockBooking &b, const BookedArticle &article, Writes &writes)
     {
         if (IsSinglePieceBooking(m_db, m_run.customerVariant, b.artnrText(), article.singlePiece)) {
-            stampPiece(b);
+            writes.stampPiece(b);
         } else {
-            const double counted = b.rental;
-            const double out = b.joined ? b.outOnRental : readOutOnRental(b);
-            const QString stock = QStringLiteral(" BESTANDSOLL=") + m_f.SqlFloat(counted) + QLatin1Char(',')
-                                  + QStringLiteral(" BESTANDAKT=") + m_f.SqlFloat(counted - out) + QLatin1Char(',')
-                                  + QStringLiteral(" BESTANDNICHTDISP=") + m_f.SqlFloat(b.rentalBlocked);
-            if (branchChosen()) {
-                exec({QStringLiteral("update ~MARTFILBESTAND set") + stock + QStringLiteral(" where ARTNR=") + artnr(b)
-                      + QStringLiteral(" and FILIALE=") + branch()});
-                // The article's stock is the sum over all branches.
-                exec({QStringLiteral("update ~MART set BESTANDSOLL=(select sum(BESTANDSOLL) from ~martfilbestand where martfilbestand.ARTNR=mart.ARTNR)"),
-                      QStringLiteral(" where ARTNR=") + artnr(b)});
-                exec({QStringLiteral("update ~MART set BESTANDAKT=(select sum(BESTANDAKT) from ~martfilbestand where martfilbestand.ARTNR=mart.ARTNR)"),
-                      QStringLiteral(" where ARTNR=") + artnr(b)});
-                stampPieces(b, QStringLiteral(" where ARTNR=") + m_f.QuoteSqlField(field(b.artnr))
-                                   + QStringLiteral(" and FILIALE=") + branch());
-            } else {
-                exec({QStringLiteral("update ~MART set") + stock + QStringLiteral(" where ARTNR=") + artnr(b)});
-                stampPiece(b);
-            }
+            writes.setRentalStock(b, b.joined ? b.outOnRental : readOutOnRental(b));
+            if (branchChosen())
+                writes.stampBranchPieces(b);
+            else
+                writes.stampPiece(b);
         }
-        markBooked(b);
+        writes.markBooked(b);
     }
 
-    void takeOverSale(const StockBooking &b, const BookedArticle &article)
+    void takeOverSale(const StockBooking &b, const BookedArticle &article, Writes &writes)
     {
         if (article.singlePiece.singleArticle != 0) {
-            stampPiece(b);
+            writes.stampPiece(b);
         } else {
-            const double counted = b.sale;
-            if (article.batchObligation == 1 && !b.batch.isEmpty())
-                bookBatch(b, counted);
-            if (branchChosen())
-                exec({QStringLiteral("update ~MARTFILBESTAND set BESTANDAKTVERK=") + m_f.SqlFloat(counted)
-                      + QStringLiteral(" where ARTNR=") + artnr(b) + QStringLiteral(" and FILIALE=") + branch()});
-            else if (article.batchObligation == 0)
-                exec({QStringLiteral("update ~MART set BESTANDAKTVERK=") + m_f.SqlFloat(counted)
-                      + QStringLiteral(" where ARTNR=") + artnr(b)});
+            // The sale stock of a batch article is the sum of its batches, a
+            // new batch included.
+            if (isBatchBooking(b, article))
+                writes.bookBatch(b);
+            if (branchChosen() || article.batchObligation == 0)
+                writes.setSaleStock(b, branchChosen());
         }
-        markBooked(b);
+        writes.markBooked(b);
     }
 
-    void bookBatch(const StockBooking &b, double counted)
+    static bool isBatchBooking(const StockBooking &b, const BookedArticle &article)
     {
-        const QString remark = text(QStringLiteral("Inventur ") + m_f.SqlDate(m_today));
-        if (batchExists(b)) {
-            exec({QStringLiteral("update ~MARTCHARGEN set AKTBESTAND=") + m_f.SqlFloat(counted) + QLatin1Char(',')
-                  + QStringLiteral(" BEMERKUNG=") + remark + QStringLiteral(" where ARTNR=") + artnr(b)
-                  + QStringLiteral(" and CHARGENNR=") + text(b.batch)});
-        } else {
-            exec({QStringLiteral("insert into ~MARTCHARGEN (ARTNR,CHARGENNR,ZUGANGSMENGE,AKTBESTAND,BEMERKUNG,ID_STRING,ERFDAT,ERFUSER) values ("),
-                  artnr(b) + QLatin1Char(','), text(b.batch) + QLatin1Char(','), m_f.SqlFloat(counted) + QLatin1Char(','),
-                  m_f.SqlFloat(counted) + QLatin1Char(','), remark + QLatin1Char(','),
-                  text(MakeUniqueIdString(m_run.userShortName, m_run.moment(),
-                                          QRandomGenerator::global()->bounded(1000000000u)))
-                      + QLatin1Char(','), m_f.SqlDate(m_today) + QLatin1Char(','),
-                  text(m_run.userShortName) + QLatin1Char(')')});
-        }
-        // The sale stock of a batch article is the sum of its batches, a new
-        // batch included.
-        exec({QStringLiteral("update ~MART set BESTANDAKTVERK= (select sum( AKTBESTAND ) from ~MARTCHARGEN where MARTCHARGEN.ARTNR=MART.ARTNR) where ARTNR=")
-              + artnr(b)});
+        return article.batchObligation == 1 && !b.batch.isEmpty();
+    }
+    QString batchCondition(const StockBooking &b) const
+    {
+        return QStringLiteral("ARTNR=") + artnr(b) + QStringLiteral(" and CHARGENNR=") + text(b.batch);
+    }
+    QString batchRemark() const { return text(QStringLiteral("Inventur ") + m_f.SqlDate(m_today)); }
+
+    void insertBatch(const StockBooking &b)
+    {
+        const QString counted = m_f.SqlFloat(b.sale);
+        exec({QStringLiteral("insert into ~MARTCHARGEN (ARTNR,CHARGENNR,ZUGANGSMENGE,AKTBESTAND,BEMERKUNG,ID_STRING,ERFDAT,ERFUSER) values ("),
+              artnr(b) + QLatin1Char(','), text(b.batch) + QLatin1Char(','), counted + QLatin1Char(','),
+              counted + QLatin1Char(','), batchRemark() + QLatin1Char(','),
+              text(MakeUniqueIdString(m_run.userShortName, m_run.moment(), QRandomGenerator::global()->bounded(1000000000u)))
+                  + QLatin1Char(','),
+              m_f.SqlDate(m_today) + QLatin1Char(','), text(m_run.userShortName) + QLatin1Char(')')});
+    }
+
+    QStringList rentalStock(const StockBooking &b, double out) const
+    {
+        return {m_f.SqlFloat(b.rental), m_f.SqlFloat(b.rental - out), m_f.SqlFloat(b.rentalBlocked)};
+    }
+    static QStringList rentalColumns()
+    {
+        return {QStringLiteral("BESTANDSOLL"), QStringLiteral("BESTANDAKT"), QStringLiteral("BESTANDNICHTDISP")};
+    }
+    QString branchCondition() const { return QStringLiteral(" and FILIALE=") + branch(); }
+    QString stampSet(const QString &date, const QString &user) const
+    {
+        return QStringLiteral("update ~MARTEINZ set INVENTURDAT=") + date + QStringLiteral(", INVENTURDURCH=") + user
+               + QStringLiteral(", KENNZEICHEN=") + text(kInventoryMark);
+    }
+    static QString sumOverBranches(const char *column)
+    {
+        const QString name = QLatin1String(column);
+        return name + QStringLiteral("=(select sum(") + name
+               + QStringLiteral(") from ~martfilbestand where martfilbestand.ARTNR=mart.ARTNR)");
+    }
+    static QString sumOfBatches()
+    {
+        return QStringLiteral("update ~MART set BESTANDAKTVERK= (select sum( AKTBESTAND ) from ~MARTCHARGEN where MARTCHARGEN.ARTNR=MART.ARTNR) where ARTNR");
     }
 
     Database &m_db;
@@ -345,6 +552,268 @@ private:
     Query m_exec;
     Query m_read;
 };
+
+// Each write by its own statement, as soon as it is due.
+class StockTakeOver::Immediately : public StockTakeOver::Writes
+{
+public:
+    explicit Immediately(StockTakeOver &t)
+        : m_t(t)
+    {
+    }
+
+    void setMark(const StockBooking &b) override
+    {
+        m_t.exec({QStringLiteral("update ~MART set INVENTURKENNZEICHEN=") + m_t.m_f.SqlInt(b.mark)
+                  + QStringLiteral(" where ARTNR=") + m_t.artnr(b)});
+    }
+    void setRentalStock(const StockBooking &b, double out) override
+    {
+        const QStringList values = m_t.rentalStock(b, out);
+        const QStringList columns = rentalColumns();
+        QString stock;
+        for (int i = 0; i < columns.size(); ++i)
+            stock += QStringLiteral(" ") + columns.at(i) + QLatin1Char('=') + values.at(i)
+                     + (i + 1 < columns.size() ? QStringLiteral(",") : QString());
+        if (!m_t.branchChosen()) {
+            m_t.exec({QStringLiteral("update ~MART set") + stock + QStringLiteral(" where ARTNR=") + m_t.artnr(b)});
+            return;
+        }
+        m_t.exec({QStringLiteral("update ~MARTFILBESTAND set") + stock + QStringLiteral(" where ARTNR=") + m_t.artnr(b)
+                  + m_t.branchCondition()});
+        // The article's stock is the sum over all branches.
+        for (const char *column : {"BESTANDSOLL", "BESTANDAKT"})
+            m_t.exec({QStringLiteral("update ~MART set ") + sumOverBranches(column),
+                      QStringLiteral(" where ARTNR=") + m_t.artnr(b)});
+    }
+    void setSaleStock(const StockBooking &b, bool ofBranch) override
+    {
+        m_t.exec({(ofBranch ? QStringLiteral("update ~MARTFILBESTAND") : QStringLiteral("update ~MART"))
+                  + QStringLiteral(" set BESTANDAKTVERK=") + m_t.m_f.SqlFloat(b.sale) + QStringLiteral(" where ARTNR=")
+                  + m_t.artnr(b) + (ofBranch ? m_t.branchCondition() : QString())});
+    }
+    void bookBatch(const StockBooking &b) override
+    {
+        if (m_t.batchExists(b))
+            m_t.exec({QStringLiteral("update ~MARTCHARGEN set AKTBESTAND=") + m_t.m_f.SqlFloat(b.sale) + QLatin1Char(',')
+                      + QStringLiteral(" BEMERKUNG=") + m_t.batchRemark() + QStringLiteral(" where ")
+                      + m_t.batchCondition(b)});
+        else
+            m_t.insertBatch(b);
+        m_t.exec({sumOfBatches() + QLatin1Char('=') + m_t.artnr(b)});
+    }
+    void stampPiece(const StockBooking &b) override
+    {
+        m_t.exec({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where INVENTARNR=")
+                  + m_t.text(b.inventarnr)});
+    }
+    void stampBranchPieces(const StockBooking &b) override
+    {
+        m_t.exec({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where ARTNR=")
+                  + m_t.branchPiecesArtnr(b) + m_t.branchCondition()});
+    }
+    void markBooked(const StockBooking &b) override
+    {
+        m_t.exec({QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_t.m_f.SqlInt(b.protnr)});
+    }
+
+private:
+    StockTakeOver &m_t;
+};
+
+// The writes of a transaction's bookings gathered: each column group of
+// the articles by one statement with the values of the last booking, the
+// bookings marked booked by one, the piece stamps by one per run of
+// bookings with the same date and user (a later stamp of a piece must
+// stay the later one).
+class StockTakeOver::Gathered : public StockTakeOver::Writes
+{
+public:
+    explicit Gathered(StockTakeOver &t)
+        : m_t(t)
+    {
+    }
+
+    void setMark(const StockBooking &b) override { m_marks.set(m_t.artnr(b), {m_t.m_f.SqlInt(b.mark)}); }
+    void setRentalStock(const StockBooking &b, double out) override
+    {
+        (m_t.branchChosen() ? m_branchRental : m_rental).set(m_t.artnr(b), m_t.rentalStock(b, out));
+        if (m_t.branchChosen())
+            m_branchSums.set(m_t.artnr(b));
+    }
+    void setSaleStock(const StockBooking &b, bool ofBranch) override
+    {
+        (ofBranch ? m_branchSale : m_sale).set(m_t.artnr(b), {m_t.m_f.SqlFloat(b.sale)});
+    }
+    // A batch that existed before the transaction or was inserted in it
+    // gets the count of its last booking; a new one is inserted at once
+    // with the count of its first.
+    void bookBatch(const StockBooking &b) override
+    {
+        const QString batch = m_t.batchCondition(b);
+        if (m_existingBatches.contains(batch)) {
+            m_batchCounts.set(batch, {m_t.m_f.SqlFloat(b.sale)});
+        } else {
+            m_t.insertBatch(b);
+            m_existingBatches.insert(batch);
+        }
+        m_batchSums.set(m_t.artnr(b));
+    }
+
+    // Which of the batches the transaction's bookings name exist already:
+    // the database compares the numbers, by one statement for many.
+    void readBatches(std::span<const StockBooking> chunk)
+    {
+        ValuesByKey batches;
+        for (const StockBooking &b : chunk) {
+            if (b.article.kind <= 2 && b.article.singlePiece.singleArticle == 0 && isBatchBooking(b, b.article))
+                batches.set(m_t.batchCondition(b));
+        }
+        constexpr qsizetype kPerStatement = 100;
+        for (qsizetype from = 0; from < batches.keys().size(); from += kPerStatement) {
+            QStringList lines;
+            const qsizetype to = qMin(batches.keys().size(), from + kPerStatement);
+            for (qsizetype i = from; i < to; ++i)
+                lines << (i == from ? QString() : QStringLiteral("union all "))
+                             + QStringLiteral("select %1 as PAAR, count(*) as ANZAHL from ~MARTCHARGEN where ").arg(i)
+                             + batches.keys().at(i);
+            OpenSql(m_t.m_read, lines);
+            for (; !m_t.m_read.eof(); m_t.m_read.next()) {
+                if (m_t.m_read.field(QStringLiteral("ANZAHL")).asInteger() > 0)
+                    m_existingBatches.insert(batches.keys().at(m_t.m_read.field(QStringLiteral("PAAR")).asInteger()));
+            }
+            ResetQuery(m_t.m_read);
+        }
+    }
+    void stampPiece(const StockBooking &b) override { stampRun(b).pieces.set(m_t.text(b.inventarnr)); }
+    void stampBranchPieces(const StockBooking &b) override
+    {
+        stampRun(b).articles.set(m_t.branchPiecesArtnr(b));
+    }
+    void markBooked(const StockBooking &b) override { m_booked.set(m_t.m_f.SqlInt(b.protnr)); }
+
+    void write()
+    {
+        const QString sale = QStringLiteral("BESTANDAKTVERK");
+        const QString martfil = QStringLiteral("MARTFILBESTAND");
+        const QString mart = QStringLiteral("MART");
+        writeColumns(mart, {QStringLiteral("INVENTURKENNZEICHEN")}, m_marks);
+        writeColumns(mart, rentalColumns(), m_rental);
+        writeColumns(mart, {sale}, m_sale);
+        writeColumns(martfil, rentalColumns(), m_branchRental, m_t.branchCondition());
+        writeColumns(martfil, {sale}, m_branchSale, m_t.branchCondition());
+        writeForKeys(QStringLiteral("update ~MART set ") + sumOverBranches("BESTANDSOLL") + QStringLiteral(", ")
+                         + sumOverBranches("BESTANDAKT") + QStringLiteral(" where ARTNR"),
+                     m_branchSums);
+        for (const auto &[from, to] : m_batchCounts.slices()) {
+            QString counts = QStringLiteral("update ~MARTCHARGEN set AKTBESTAND=case");
+            for (qsizetype i = from; i < to; ++i)
+                counts += QStringLiteral(" when ") + m_batchCounts.keys().at(i) + QStringLiteral(" then ")
+                          + m_batchCounts.values(i).at(0);
+            m_t.exec({counts + QStringLiteral(" else AKTBESTAND end,"), QStringLiteral(" BEMERKUNG=") + m_t.batchRemark(),
+                      QStringLiteral(" where (") + m_batchCounts.keys().mid(from, to - from).join(QStringLiteral(") or ("))
+                          + QLatin1Char(')')});
+        }
+        writeForKeys(sumOfBatches(), m_batchSums);
+        for (const StampRun &run : std::as_const(m_stamps)) {
+            const QString set = m_t.stampSet(run.date, run.user);
+            writeForKeys(set + QStringLiteral(" where INVENTARNR"), run.pieces);
+            writeForKeys(set + QStringLiteral(" where FILIALE=") + m_t.branch() + QStringLiteral(" and ARTNR"),
+                         run.articles);
+        }
+        writeForKeys(QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR"), m_booked);
+    }
+
+private:
+    struct StampRun
+    {
+        QVariant rawDate;
+        QVariant rawUser;
+        QString date;
+        QString user;
+        ValuesByKey pieces;   // by INVENTARNR
+        ValuesByKey articles; // every piece of the article in the branch
+    };
+
+    // Bookings with the same date and user as the one before stay in its
+    // run without formatting them again.
+    StampRun &stampRun(const StockBooking &b)
+    {
+        if (m_stamps.isEmpty() || m_stamps.last().rawDate != b.date || m_stamps.last().rawUser != b.user)
+            m_stamps.append({b.date, b.user, m_t.stampDate(b), m_t.stampUser(b), {}, {}});
+        return m_stamps.last();
+    }
+
+    // "update ~TABLE set COLUMN=case ARTNR when ... then ... end" for each
+    // column; the else keeps the column's type for the engines that derive
+    // the type of a case from its branches.
+    void writeColumns(const QString &table, const QStringList &columns, const ValuesByKey &values,
+                      const QString &condition = QString())
+    {
+        for (const auto &[from, to] : values.slices()) {
+            QStringList lines{QStringLiteral("update ~") + table + QStringLiteral(" set")};
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                QString line = (c == 0 ? QString() : QStringLiteral(",")) + columns.at(c) + QStringLiteral("=case ARTNR");
+                for (qsizetype i = from; i < to; ++i)
+                    line += QStringLiteral(" when ") + values.keys().at(i) + QStringLiteral(" then ") + values.values(i).at(c);
+                lines << line + QStringLiteral(" else ") + columns.at(c) + QStringLiteral(" end");
+            }
+            lines << QStringLiteral(" where ARTNR in (") + values.keys().mid(from, to - from).join(QLatin1Char(','))
+                         + QLatin1Char(')') + condition;
+            m_t.exec(lines);
+        }
+    }
+
+    // The statement head followed by " in (...)" with the keys.
+    void writeForKeys(const QString &head, const ValuesByKey &keys)
+    {
+        for (const auto &[from, to] : keys.slices())
+            m_t.exec({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
+                      + QLatin1Char(')')});
+    }
+
+    StockTakeOver &m_t;
+    ValuesByKey m_marks;
+    ValuesByKey m_rental;
+    ValuesByKey m_sale;
+    ValuesByKey m_branchRental;
+    ValuesByKey m_branchSale;
+    ValuesByKey m_branchSums;
+    ValuesByKey m_batchSums;
+    ValuesByKey m_batchCounts;
+    QSet<QString> m_existingBatches;
+    ValuesByKey m_booked;
+    QList<StampRun> m_stamps;
+};
+
+int StockTakeOver::run()
+{
+    const QList<StockBooking> bookings = readBookings();
+    Immediately immediately(*this);
+    if (m_run.statementByStatement)
+        return takeOverOneByOne(m_run, std::span<const StockBooking>(bookings),
+                                [&](const StockBooking &b) { return takeOver(b, immediately); });
+    return takeOverByArticles(
+        m_db, m_run, bookings, [](const StockBooking &b) { return b.comparable; },
+        [&](std::span<const StockBooking> read) {
+            const QList<StockBooking> claimed = claimStillCurrent(read);
+            const std::span<const StockBooking> chunk(claimed);
+            int counted = 0;
+            if (!mayGather(chunk)) {
+                counted = takeOverOneByOne(m_run, chunk,
+                                           [&](const StockBooking &b) { return takeOver(b, immediately); });
+            } else {
+                Gathered gathered(*this);
+                gathered.readBatches(chunk);
+                counted = takeOverOneByOne(m_run, chunk,
+                                           [&](const StockBooking &b) { return takeOver(b, gathered); });
+                gathered.write();
+            }
+            if (counted < claimed.size())
+                releaseClaims(chunk);
+            return counted;
+        });
+}
 
 // A current booking as the value-table take-over reads it.
 struct ValueBooking
@@ -490,16 +959,21 @@ private:
     {
         return takeOverByArticles(
             m_db, m_run, readBookings(), [](const ValueBooking &b) { return b.artnr; },
-            [this](const ValueBooking &b) {
-                int n = 0;
-                if (b.rental >= 0)
-                    n += setActual("BESTAND_IST_M", b.rental, b);
-                if (b.sale >= 0)
-                    n += setActual("BESTAND_IST_V", b.sale, b);
-                if (n > 0)
-                    ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
-                return n > 0;
+            [this](std::span<const ValueBooking> chunk) {
+                return takeOverOneByOne(m_run, chunk, [this](const ValueBooking &b) { return takeOver(b); });
             });
+    }
+
+    bool takeOver(const ValueBooking &b)
+    {
+        int n = 0;
+        if (b.rental >= 0)
+            n += setActual("BESTAND_IST_M", b.rental, b);
+        if (b.sale >= 0)
+            n += setActual("BESTAND_IST_V", b.sale, b);
+        if (n > 0)
+            ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
+        return n > 0;
     }
 
     // Actual purchase prices, no nulls in the stock columns, and the company

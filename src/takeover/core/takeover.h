@@ -33,7 +33,7 @@ struct TakeOverRun
     // How many articles one database transaction takes over at most. An
     // article is never split: its bookings are taken over together or not
     // at all.
-    int articlesPerTransaction = 50;
+    int articlesPerTransaction = 500;
     // The plain way, kept to compare with: each booking read and written by
     // its own statements, each taking effect on its own (no transaction).
     bool statementByStatement = false;

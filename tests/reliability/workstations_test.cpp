@@ -1,0 +1,434 @@
+#include "common/silentabort.h"
+#include "db/query.h"
+#include "db/queryops.h"
+#include "demodb/demodata.h"
+#include "demodb/hostschema.h"
+#include "inventory/core/capturebooking.h"
+#include "inventory/core/capturelookup.h"
+#include "support/testdatabases.h"
+#include "takeover/core/takeover.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+#include <QThread>
+#include <QUuid>
+#include <cstdio>
+#include <memory>
+
+// Four workstations capture overlapping numbers on one MariaDB server for a
+// few seconds while a fifth takes the counts over again and again. The test
+// program starts its workers as child processes of itself: the worker test
+// below is disabled for a normal run and chosen by the parent.
+
+namespace vk::test {
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+const int kCaptureWorkers = 4;
+const int kSeconds = 6;
+
+QString env(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+QStringList rowsOf(Database &db, const QString &sql)
+{
+    Query q(db, QStringLiteral("qryRows"));
+    OpenSql(q, {sql});
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            values << q.field(i).value().toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    ResetQuery(q);
+    return rows;
+}
+
+// The server's answer to two workstations wanting the same rows: the action
+// is ended and the user saves again.
+bool isLockConflict(const QString &message)
+{
+    return message.contains(QLatin1String("Deadlock"), Qt::CaseInsensitive)
+           || message.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive);
+}
+
+// Figures a worker writes as the last line of its log: "#name=value ...".
+QMap<QString, int> figuresOf(const QStringList &lines)
+{
+    QMap<QString, int> figures;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1Char('#')))
+            continue;
+        for (const QString &pair : line.mid(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            figures[pair.section(QLatin1Char('='), 0, 0)] += pair.section(QLatin1Char('='), 1).toInt();
+    }
+    return figures;
+}
+
+DemoOptions demoOptions()
+{
+    DemoOptions options;
+    options.articles = 40;
+    options.piecesPerSingleArticle = 3;
+    options.today = kToday;
+    return options;
+}
+
+// The stock a take-over writes, for comparing two databases.
+QStringList stockOf(Database &db)
+{
+    QStringList rows;
+    const auto add = [&](const char *table, const QString &sql) {
+        for (const QString &row : rowsOf(db, sql))
+            rows << QLatin1String(table) + QLatin1Char(' ') + row;
+    };
+    add("MART", QStringLiteral("select ARTNR, BESTANDSOLL, BESTANDAKT, BESTANDNICHTDISP, BESTANDAKTVERK,"
+                               " INVENTURKENNZEICHEN from ~MART order by ARTNR"));
+    add("MARTEINZ", QStringLiteral("select ARTNR, LFDNR, INVENTURDAT, INVENTURDURCH, KENNZEICHEN from ~MARTEINZ"
+                                   " order by ARTNR, LFDNR"));
+    add("MARTCHARGEN", QStringLiteral("select ARTNR, CHARGENNR, ZUGANGSMENGE, AKTBESTAND from ~MARTCHARGEN"
+                                      " order by ARTNR, CHARGENNR, ID"));
+    add("MARTFILBESTAND", QStringLiteral("select ARTNR, FILIALE, BESTANDSOLL, BESTANDAKT, BESTANDAKTVERK"
+                                         " from ~MARTFILBESTAND order by ARTNR, FILIALE"));
+    return rows;
+}
+
+TakeOverRun takeOverRun()
+{
+    TakeOverRun run;
+    run.userShortName = QStringLiteral("ADMIN");
+    run.inventoryName = QStringLiteral("INV2024");
+    return run;
+}
+
+// One workstation at the capture page: looks a number up, adds to an
+// earlier count as the duplicate hint offers or counts anew, and saves;
+// a save the server refused for a lock conflict is saved again.
+void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QStringList &numbers,
+                  const QElapsedTimer &clock, qint64 ms, QTextStream &log)
+{
+    QRandomGenerator random(quint32(index) * 7919u + 17u);
+    Query query(db, QStringLiteral("qryInvErf"));
+    int saves = 0, duplicates = 0, conflicts = 0, errors = 0;
+    while (clock.elapsed() < ms) {
+        const QString number = numbers.at(random.bounded(int(numbers.size())));
+        CaptureLookup found;
+        try {
+            found = lookUpCaptureNumber(query, number, CaptureOptions());
+        } catch (const SilentAbort &) {
+            ++errors;
+            log << "!" << prompter.lastText().simplified() << "\n";
+            continue;
+        }
+        if (found.previousTotal)
+            ++duplicates;
+        CaptureQuantities quantities = found.quantities;
+        if (!found.singlePieceBooking) {
+            const QString letter = found.articleKind == 1 ? QStringLiteral("M") : QStringLiteral("V");
+            const double additional = 1 + random.bounded(5);
+            if (found.previousTotal) {
+                addToPreviousCapture(quantities, *found.previousTotal, additional, letter);
+            } else {
+                quantities = CaptureQuantities();
+                quantities.total = additional;
+                splitCaptureTotal(quantities, letter);
+            }
+            quantities.available = quantities.rental;
+            quantities.notAvailable = 0;
+        }
+        BookingRow row;
+        row.inventoryName = QStringLiteral("INV2024");
+        row.rental = quantities.rental;
+        row.rentalAvailable = quantities.available;
+        row.rentalNotAvailable = quantities.notAvailable;
+        row.sale = quantities.sale;
+        row.date = kToday;
+        row.time = bookingTime();
+        row.user = QStringLiteral("PLATZ%1").arg(index);
+        row.articleNumber = found.articleNumber;
+        row.runningNumber = found.runningNumber;
+        row.inventoryNumber = found.number;
+        row.serialNumber = found.serialNumber;
+        row.type = found.type;
+        row.description = found.description;
+        row.remark = QStringLiteral("W%1-%2").arg(index).arg(saves + errors + conflicts);
+        for (int tries = 0;; ++tries) {
+            prompter.clear();
+            try {
+                saveCapturedBooking(query, row, false, false);
+                log << row.remark << "\n";
+                log.flush();
+                ++saves;
+                break;
+            } catch (const SilentAbort &) {
+                if (isLockConflict(prompter.lastText()) && tries < 20) {
+                    ++conflicts;
+                    continue;
+                }
+                ++errors;
+                log << "!" << prompter.lastText().simplified() << "\n";
+                break;
+            }
+        }
+    }
+    log << "#saves=" << saves << " duplicates=" << duplicates << " conflicts=" << conflicts << " errors=" << errors
+        << "\n";
+}
+
+// The workstation that takes the counts over, again and again.
+void takeOverUntil(Database &db, ScriptedPrompter &prompter, const QElapsedTimer &clock, qint64 ms, QTextStream &log)
+{
+    int runs = 0, takenOver = 0, conflicts = 0, errors = 0;
+    while (clock.elapsed() < ms) {
+        prompter.clear();
+        prompter.answer(MsgResult::Yes);
+        try {
+            takenOver += TakeOverCountedStock(db, prompter, takeOverRun()).value_or(0);
+            ++runs;
+        } catch (const SilentAbort &) {
+            if (isLockConflict(prompter.lastText())) {
+                ++conflicts;
+            } else {
+                ++errors;
+                log << "!" << prompter.lastText().simplified() << "\n";
+            }
+        }
+        QThread::msleep(50);
+    }
+    log << "#runs=" << runs << " takenover=" << takenOver << " takeoverconflicts=" << conflicts
+        << " errors=" << errors << "\n";
+}
+
+} // namespace
+
+// A worker process; the parent test below chooses it by the environment.
+TEST(WorkstationRole, DISABLED_Run)
+{
+    const QString role = env("VK_WORKSTATION_ROLE");
+    ASSERT_FALSE(role.isEmpty());
+    ConnectionConfig config;
+    config.type = DatabaseType::MySql;
+    config.host = env("VK_TEST_MYSQL_HOST");
+    config.port = env("VK_TEST_MYSQL_PORT").toInt();
+    config.user = env("VK_TEST_MYSQL_USER");
+    config.password = env("VK_TEST_MYSQL_PASSWORD");
+    config.databaseName = env("VK_WORKSTATION_DB");
+    ScriptedPrompter prompter;
+    Database db(QStringLiteral("worker"));
+    db.setPrompter(&prompter);
+    ASSERT_TRUE(db.open(config)) << db.lastError().toStdString();
+    QFile file(env("VK_WORKSTATION_LOG"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream log(&file);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 ms = env("VK_WORKSTATION_MS").toLongLong();
+    if (role == QLatin1String("takeover"))
+        takeOverUntil(db, prompter, clock, ms, log);
+    else
+        captureUntil(db, prompter, env("VK_WORKSTATION_INDEX").toInt(), env("VK_WORKSTATION_NUMBERS").split(QLatin1Char(',')),
+                     clock, ms, log);
+}
+
+namespace {
+
+class Workstations : public EngineTest
+{
+protected:
+    void exec(const QString &sql)
+    {
+        Query q(*db, QStringLiteral("qryExec"));
+        ExecSql(q, {sql});
+    }
+
+    // Copies the bookings taken over into the other database as current ones, in their order.
+    void copyTakenOverBookings(Database &to)
+    {
+        Query from(*db, QStringLiteral("qryFrom"));
+        OpenSql(from, {QStringLiteral("select * from ~INVENTUR where BUCHART=2 order by PROTNR")});
+        for (; !from.eof(); from.next()) {
+            const auto text = [&](const char *name) { return from.field(QLatin1String(name)).asString(); };
+            BookingRow row;
+            row.inventoryName = text("INVENTURNAME");
+            row.rental = from.field(QStringLiteral("MENGE_MIETE")).asFloat();
+            row.rentalAvailable = from.field(QStringLiteral("MENGE_MIETE_BESTANDSOLL")).asFloat();
+            row.rentalNotAvailable = from.field(QStringLiteral("MENGE_MIETE_BESTANDNICHTDISP")).asFloat();
+            row.sale = from.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+            row.date = from.field(QStringLiteral("BUCHDATUM")).asDate();
+            row.time = text("BUCHZEIT");
+            row.user = text("BUCHUSER");
+            row.articleNumber = text("ARTNR");
+            row.runningNumber = from.field(QStringLiteral("LFDNR")).asInteger();
+            row.inventoryNumber = text("INVENTARNR");
+            row.serialNumber = text("IDENTNR");
+            row.type = text("TYP");
+            row.description = text("BEZEICHNUNG");
+            row.storageLocation = text("LAGERORT");
+            row.manufacturer = text("HERSTELLER");
+            row.remark = text("BEMERKUNG");
+            row.mark = from.field(QStringLiteral("INVENTURKENNZEICHEN")).asInteger();
+            row.batch = text("CHARGENNR");
+            row.branch = text("FILIALE");
+            insertBooking(to, row);
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
+{
+    createHostSchema(*db);
+    fillDemoData(*db, demoOptions());
+    // Every booking that turns booked when it was not current any more.
+    exec(QStringLiteral("CREATE TABLE ~VK_REBOOKED (PROTNR integer, OLDKIND integer)"));
+    exec(QStringLiteral("CREATE TRIGGER VK_REBOOKED_T BEFORE UPDATE ON ~INVENTUR FOR EACH ROW"
+                        " INSERT INTO ~VK_REBOOKED (PROTNR, OLDKIND) SELECT OLD.PROTNR, OLD.BUCHART FROM DUAL"
+                        " WHERE NEW.BUCHART = 2 AND OLD.BUCHART <> 1"));
+
+    // Overlapping numbers: one piece of each of several counted articles
+    // (one number per article, so the last count of a number is the
+    // article's stock) and pieces of individual articles.
+    const QString countable = QStringLiteral(" from ~MARTEINZ MARTEINZ join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"
+                                             " where MART.ARTIKELART in (1,2) and MART.CHARGENZWANG=0"
+                                             " and MARTEINZ.INVENTARNR is not null and MART.EINZELARTIKEL");
+    const QStringList counted = rowsOf(*db, QStringLiteral("select min(MARTEINZ.INVENTARNR)") + countable
+                                                + QStringLiteral("=0 group by MARTEINZ.ARTNR order by 1"))
+                                    .mid(0, 8);
+    const QStringList pieces = rowsOf(*db, QStringLiteral("select MARTEINZ.INVENTARNR") + countable
+                                               + QStringLiteral("<>0 order by 1"))
+                                   .mid(0, 4);
+    ASSERT_GE(counted.size(), 4);
+    ASSERT_GE(pieces.size(), 2);
+    const QStringList numbers = counted + pieces;
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::shared_ptr<QProcess>> workers;
+    for (int i = 0; i <= kCaptureWorkers; ++i) {
+        auto process = std::make_shared<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VK_WORKSTATION_ROLE"),
+                           i == kCaptureWorkers ? QStringLiteral("takeover") : QStringLiteral("capture"));
+        environment.insert(QStringLiteral("VK_WORKSTATION_INDEX"), QString::number(i + 1));
+        environment.insert(QStringLiteral("VK_WORKSTATION_DB"), config.databaseName);
+        environment.insert(QStringLiteral("VK_WORKSTATION_NUMBERS"), numbers.join(QLatin1Char(',')));
+        environment.insert(QStringLiteral("VK_WORKSTATION_LOG"), tempDir.filePath(QStringLiteral("worker%1.log").arg(i + 1)));
+        environment.insert(QStringLiteral("VK_WORKSTATION_MS"), QString::number(kSeconds * 1000));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=WorkstationRole.DISABLED_Run")});
+        workers << process;
+    }
+    for (int i = 0; i < workers.size(); ++i) {
+        QProcess &process = *workers.at(i);
+        EXPECT_TRUE(process.waitForFinished(120000)) << "worker " << i + 1 << " still runs";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "worker " << i + 1;
+        EXPECT_EQ(process.exitCode(), 0) << "worker " << i + 1 << ":\n" << process.readAll().toStdString();
+    }
+    const qint64 concurrentMs = clock.elapsed();
+
+    // What the workers confirmed, and what they report.
+    QStringList confirmed;
+    QStringList errors;
+    QMap<QString, int> figures;
+    for (int i = 1; i <= kCaptureWorkers + 1; ++i) {
+        QFile file(tempDir.filePath(QStringLiteral("worker%1.log").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << "worker " << i << " wrote no log";
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1Char('!')))
+                errors << QStringLiteral("worker %1: %2").arg(i).arg(line.mid(1));
+            else if (!line.startsWith(QLatin1Char('#')))
+                confirmed << line;
+        }
+        const QMap<QString, int> own = figuresOf(lines);
+        for (auto it = own.begin(); it != own.end(); ++it)
+            figures[it.key()] += it.value();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(figures.value(QStringLiteral("saves")), 0);
+    EXPECT_GT(figures.value(QStringLiteral("runs")), 0);
+
+    // The counts still current when the workers stopped go over now.
+    prompter.answer(MsgResult::Yes);
+    const std::optional<int> lastRun = TakeOverCountedStock(*db, prompter, takeOverRun());
+    ASSERT_TRUE(lastRun.has_value());
+
+    // Every confirmed save is there once: booked, or replaced by a later count of its number.
+    QMap<QString, QString> saved; // remark -> kind
+    for (const QString &row : rowsOf(*db, QStringLiteral("select BEMERKUNG, BUCHART from ~INVENTUR where BEMERKUNG like 'W%'"))) {
+        EXPECT_FALSE(saved.contains(row.section(QLatin1Char('|'), 0, 0))) << row.toStdString();
+        saved.insert(row.section(QLatin1Char('|'), 0, 0), row.section(QLatin1Char('|'), 1));
+    }
+    QStringList lost;
+    for (const QString &remark : std::as_const(confirmed))
+        if (!saved.contains(remark))
+            lost << remark;
+    EXPECT_TRUE(lost.isEmpty()) << "confirmed, but not in INVENTUR: " << lost.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(saved.size(), confirmed.size()) << "rows that no workstation confirmed";
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("select count(*) from ~INVENTUR where BUCHART=1")), QStringList{QStringLiteral("0")});
+    // The latest count of every number is the one taken over.
+    for (const QString &number : numbers) {
+        const QStringList kinds = rowsOf(*db, QStringLiteral("select BUCHART from ~INVENTUR where INVENTARNR=")
+                                                  + db->format().QuoteSqlString(number) + QStringLiteral(" order by PROTNR desc"));
+        if (!kinds.isEmpty())
+            EXPECT_EQ(kinds.first(), QStringLiteral("2")) << number.toStdString();
+    }
+
+    // No booking taken over twice, none taken over after a later count replaced it.
+    const QStringList rebooked = rowsOf(*db, QStringLiteral("select PROTNR, OLDKIND from ~VK_REBOOKED order by PROTNR"));
+    const qsizetype twice = rebooked.filter(QRegularExpression(QStringLiteral("\\|2$"))).size();
+    const qsizetype afterReplaced = rebooked.filter(QRegularExpression(QStringLiteral("\\|4$"))).size();
+    EXPECT_EQ(twice, 0) << rebooked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(afterReplaced, 0) << "replaced counts taken over: " << rebooked.join(QLatin1Char(' ')).toStdString();
+
+    // The stock equals one serial take-over of the same bookings.
+    QString why;
+    const auto serialConfig = createFreshDatabase(DatabaseType::MySql, databaseNameForTest().left(56) + QStringLiteral("_ser"),
+                                                  tempDir.path(), &why);
+    ASSERT_TRUE(serialConfig) << why.toStdString();
+    Database serial(QStringLiteral("serial_") + QUuid::createUuid().toString(QUuid::Id128));
+    serial.setPrompter(&prompter);
+    ASSERT_TRUE(serial.open(*serialConfig)) << serial.lastError().toStdString();
+    createHostSchema(serial);
+    fillDemoData(serial, demoOptions());
+    copyTakenOverBookings(serial);
+    prompter.answer(MsgResult::Yes);
+    ASSERT_TRUE(TakeOverCountedStock(serial, prompter, takeOverRun()).has_value());
+    const QStringList concurrentStock = stockOf(*db);
+    const QStringList serialStock = stockOf(serial);
+    QStringList differences;
+    for (qsizetype i = 0; i < qMax(concurrentStock.size(), serialStock.size()); ++i)
+        if (concurrentStock.value(i) != serialStock.value(i))
+            differences << QStringLiteral("  %1\n  %2").arg(concurrentStock.value(i), serialStock.value(i));
+    EXPECT_TRUE(differences.isEmpty()) << "concurrent / serial:\n" << differences.join(QLatin1Char('\n')).toStdString();
+
+    std::printf("workstations: %d capture workers and one take-over on %lld numbers for %d s (%lld ms in all)\n"
+                "  saves confirmed: %d, rows in INVENTUR: %lld, earlier counts found by the capture check: %d\n"
+                "  lock conflicts saved again: %d, take-over runs: %d (ended by a lock conflict: %d),"
+                " bookings taken over during the run: %d, after it: %d\n"
+                "  bookings booked twice: %lld, replaced counts booked: %lld, stock lines compared: %lld\n",
+                kCaptureWorkers, static_cast<long long>(numbers.size()), kSeconds, static_cast<long long>(concurrentMs),
+                figures.value(QStringLiteral("saves")), static_cast<long long>(saved.size()),
+                figures.value(QStringLiteral("duplicates")), figures.value(QStringLiteral("conflicts")),
+                figures.value(QStringLiteral("runs")), figures.value(QStringLiteral("takeoverconflicts")),
+                figures.value(QStringLiteral("takenover")), *lastRun, static_cast<long long>(twice),
+                static_cast<long long>(afterReplaced), static_cast<long long>(concurrentStock.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaDb, Workstations, ::testing::Values(DatabaseType::MySql), engineName);
+
+} // namespace vk::test
