@@ -51,6 +51,24 @@ bool keywordAt(const QString &text, qsizetype index, QLatin1String keyword)
     return true;
 }
 
+// Every keyword begins with a blank (a line break counts as one), or is
+// UPDATE or INSERT INTO: elsewhere the keyword test can be left out.
+bool mayStartKeyword(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ':
+    case '\r':
+    case 'U':
+    case 'u':
+    case 'I':
+    case 'i':
+    case 0x0131: // dotless i, upper-cased an I
+        return true;
+    default:
+        return false;
+    }
+}
+
 qsizetype writtenNameLength(const QString &statement, qsizetype markerIndex)
 {
     qsizetype end = markerIndex + 1;
@@ -103,10 +121,12 @@ QString ResolveTableOwners(const QString &statement, const QString &tablePrefix,
             continue;
         }
         const Keyword *hit = nullptr;
-        for (const Keyword &keyword : kKeywords) {
-            if (keywordAt(text, pos, keyword.text)) {
-                hit = &keyword;
-                break;
+        if (mayStartKeyword(text.at(pos))) {
+            for (const Keyword &keyword : kKeywords) {
+                if (keywordAt(text, pos, keyword.text)) {
+                    hit = &keyword;
+                    break;
+                }
             }
         }
         if (hit) {
