@@ -27,6 +27,15 @@ export QT_QPA_PLATFORM=offscreen
 rc=0
 ctest --test-dir build --output-on-failure -j2 "$@" || rc=$?
 
+# The benchmark's figures at a tenth of the store size, one repetition each
+# (the full size: scripts/run-bench.sh). Missed targets are reported, not
+# failed: the figures depend on the machine.
+if [ "${VK_BENCH:-1}" != 0 ] && [ $# -eq 0 ]; then
+  echo "== Benchmark (5,000 articles, one repetition; full size: scripts/run-bench.sh)"
+  build/tools/bench/vkbench --articles 5000 --reps 1 --data build/bench --program build/src/app/VkInventur \
+    || echo "== Benchmark ended with exit code $?"
+fi
+
 # The same suite under AddressSanitizer/UndefinedBehaviorSanitizer, and the
 # fuzz targets (VK_SANITIZERS=0 skips them, e.g. while working on one test).
 # They need about as long again as everything before; on a machine too slow

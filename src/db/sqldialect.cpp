@@ -142,6 +142,13 @@ public:
                 return false;
             }
         }
+        // Without statistics SQLite takes any index of an equality, also
+        // the one on BUCHART that nearly every booking shares, and the
+        // duplicate check of a capture then reads the whole table. A
+        // sampled ANALYZE costs milliseconds; a read-only file keeps its
+        // plans.
+        for (const char *statement : {"PRAGMA analysis_limit=1000", "ANALYZE"})
+            pragma.exec(QString::fromLatin1(statement));
         return true;
     }
 

@@ -324,13 +324,16 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     if (!writer.WriteListHead(path))
         return QString();
     Query articles(db, QStringLiteral("qryMArt"));
+    // Read once from first to last: no copy of the rows is kept.
+    articles.setUnidirectional(true);
     ResetQuery(articles);
     for (const QString &line : countListArticleQuery(db.format(), options))
         articles.add(line);
     OpenQuery(articles);
-    QStringList selection{QStringLiteral("select ARTNR, EINZELARTIKEL") + kArticleWhere};
+    const QStringList order = orderColumns(options.sortText());
+    QStringList selection{QStringLiteral("select ") + selectionColumns(order) + kArticleWhere};
     selection += articleConditions(db.format(), options);
-    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, false);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, false);
     CountListBuilder(db, writer, ctx, options, *data).writeBody(articles);
     writer.CloseListFile();
     return path;

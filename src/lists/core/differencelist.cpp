@@ -333,13 +333,17 @@ QString WriteDifferenceList(Database &db, Prompter &prompter, const ListContext 
     ListWriter writer(prompter, ctx.reportFolder);
     if (!writer.WriteListHead(path))
         return QString();
-    QStringList selection{QStringLiteral("select MART.ARTNR, MART.EINZELARTIKEL from ~MART MART")};
+    const QStringList order = orderColumns(options.sortText());
+    QStringList selection{QStringLiteral("select ") + selectionColumns(order, QStringLiteral("MART."))
+                          + QStringLiteral(" from ~MART MART")};
     selection += articleConditions(db.format(), ctx, options);
-    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, true);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, true);
     DifferenceListBuilder builder(db, writer, ctx, options, *data);
     builder.writeBeginning();
     if (options.articleSection) {
         Query articles(db, QStringLiteral("qryMArtDiffListe"));
+        // Read once from first to last: no copy of the rows is kept.
+        articles.setUnidirectional(true);
         ResetQuery(articles);
         for (const QString &line : differenceListArticleQuery(db.format(), ctx, options))
             articles.add(line);

@@ -313,17 +313,35 @@ bool PerArticleListData::pieceWithNumber(const QString &number, bool isNull)
 
 namespace {
 
-CurrentBooking readCurrentBooking(const RowReader &r)
+// The columns of the current bookings that the section of bookings without
+// article reads, looked up once per query.
+struct CurrentBookingColumns
+{
+    explicit CurrentBookingColumns(const RowReader &r)
+        : artnr(r.column("ARTNR"))
+        , typ(r.column("TYP"))
+        , bezeichnung(r.column("BEZEICHNUNG"))
+        , hersteller(r.column("HERSTELLER"))
+        , inventarnr(r.column("INVENTARNR"))
+        , identnr(r.column("IDENTNR"))
+        , rental(r.column("MENGE_MIETE"))
+        , sale(r.column("MENGE_VERKAUF"))
+    {
+    }
+    int artnr, typ, bezeichnung, hersteller, inventarnr, identnr, rental, sale;
+};
+
+CurrentBooking readCurrentBooking(const RowReader &r, const CurrentBookingColumns &c)
 {
     CurrentBooking b;
-    b.artnr = r.field(r.column("ARTNR")).asString();
-    b.typ = r.field(r.column("TYP")).asString();
-    b.bezeichnung = r.field(r.column("BEZEICHNUNG")).asString();
-    b.hersteller = r.field(r.column("HERSTELLER")).asString();
-    b.inventarnr = r.field(r.column("INVENTARNR")).asString();
-    b.identnr = r.field(r.column("IDENTNR")).asString();
-    b.rental = r.field(r.column("MENGE_MIETE")).asFloat();
-    b.sale = r.field(r.column("MENGE_VERKAUF")).asFloat();
+    b.artnr = r.field(c.artnr).asString();
+    b.typ = r.field(c.typ).asString();
+    b.bezeichnung = r.field(c.bezeichnung).asString();
+    b.hersteller = r.field(c.hersteller).asString();
+    b.inventarnr = r.field(c.inventarnr).asString();
+    b.identnr = r.field(c.identnr).asString();
+    b.rental = r.field(c.rental).asFloat();
+    b.sale = r.field(c.sale).asFloat();
     return b;
 }
 
@@ -338,10 +356,11 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
     lines << QStringLiteral("ORDER BY INVENTARNR, PROTNR");
     OpenSql(bookings, lines);
     const RowReader reader(bookings);
-    const int number = reader.column("INVENTARNR");
+    const CurrentBookingColumns columns(reader);
+    const int number = columns.inventarnr;
     for (; !bookings.eof(); bookings.next()) {
         progress(m_ctx);
-        CurrentBooking booking = readCurrentBooking(reader);
+        CurrentBooking booking = readCurrentBooking(reader, columns);
         booking.hasPiece = pieceWithNumber(booking.inventarnr, reader.field(number).isNull());
         visit(booking);
     }
@@ -351,18 +370,80 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
 
 struct PrefetchedListData::Bookings
 {
-    // The bookings in the period by the number of the piece they match, in
-    // the order they were made.
-    QHash<QString, QList<PeriodBooking>> byNumber;
+    // The first booking in the period by the number of the piece it matches.
+    QHash<QString, PeriodBooking> byNumber;
+};
+
+// The pieces query walked group by group: one group per article of the
+// selection (an article without pieces has a row without a piece).
+struct PrefetchedListData::PieceStream
+{
+    explicit PieceStream(Database &db)
+        : query(db, QStringLiteral("qryListeStuecke"))
+    {
+        query.setUnidirectional(true);
+    }
+
+    // The next article's group; false at the end.
+    bool readGroup(bool testCounted, const std::function<bool(const QString &, bool)> &keyKept)
+    {
+        if (query.eof())
+            return false;
+        const Field key = reader->field(keyColumn);
+        groupArticle = key.asString();
+        groupArticleNull = key.isNull();
+        group.clear();
+        do {
+            if (rowHasPiece()) {
+                PieceRow piece = reader->piece();
+                if (testCounted && keyKept(piece.inventarnr, piece.inventarnrNull))
+                    piece.counted = countedNumbers.contains(piece.inventarnr);
+                group.append(std::move(piece));
+            }
+            query.next();
+        } while (!query.eof() && sameArticle());
+        return true;
+    }
+
+    // A piece (of the chosen branch) rather than an article without one.
+    bool rowHasPiece() const
+    {
+        return !reader->field(pieceColumn).isNull() && (branchColumn < 0 || reader->field(branchColumn).asInteger() == 1);
+    }
+
+    bool sameArticle() const
+    {
+        const Field key = reader->field(keyColumn);
+        return key.isNull() == groupArticleNull && key.asString() == groupArticle;
+    }
+
+    Query query;
+    std::unique_ptr<RowReader> reader;
+    int keyColumn = -1;
+    int pieceColumn = -1;
+    int branchColumn = -1; // with a chosen branch: whether the piece is of it
+    // The group just read.
+    QString groupArticle;
+    bool groupArticleNull = true;
+    QList<PieceRow> group;
+    // The pieces of the article asked last.
+    QString currentArticle;
+    bool hasCurrent = false;
+    QList<PieceRow> currentPieces;
+    // Groups read past while looking for another article.
+    QHash<QString, QList<PieceRow>> readAhead;
+    // The numbers that a current booking has (when tested).
+    QSet<QString> countedNumbers;
 };
 
 PrefetchedListData::PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
-                                       bool testCounted)
+                                       const QStringList &articleOrder, bool testCounted)
     : m_db(db)
     , m_ctx(ctx)
     , m_selection(articleSelection)
     , m_perArticle(db, ctx)
     , m_testCounted(testCounted)
+    , m_order(articleOrder)
     , m_query(db, QStringLiteral("qryListe"))
 {
     m_query.setUnidirectional(true);
@@ -402,54 +483,86 @@ QString PrefetchedListData::periodEnd() const
     return m_db.format().SqlDate(m_ctx.period.to);
 }
 
-void PrefetchedListData::loadPieces()
+void PrefetchedListData::openPieces()
 {
-    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.LFDNR, MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR,"),
-                      QStringLiteral(" MARTEINZ.STATUS, MARTEINZ.STATUSNR, MARTEINZ.KENNZMIETEVERKAUF, MARTEINZ.LAGERORT,"),
-                      QStringLiteral(" MARTEINZ.AKTSTANDORT, MARTEINZ.FILIALE, MARTEINZ.DATVON, MARTEINZ.DATBIS")};
-    lines << QStringLiteral("from ~MARTEINZ MARTEINZ");
-    lines += joinSelection(QStringLiteral("MARTEINZ.ARTNR"));
-    if (!m_ctx.branch.isEmpty())
-        lines << QStringLiteral("where MARTEINZ.FILIALE=") + branchLiteral();
-    lines << QStringLiteral("order by ART.ARTNR, MARTEINZ.INVENTARNR, MARTEINZ.LFDNR");
-    OpenSql(m_query, lines);
-    m_pieces.emplace();
-    {
-        const RowReader reader(m_query);
-        const int key = reader.column("VK_ARTNR");
+    m_pieceStream = std::make_unique<PieceStream>(m_db);
+    PieceStream &stream = *m_pieceStream;
+    if (m_testCounted) {
+        // The numbers of pieces that a current booking has, matched by the
+        // database as a lookup of the number would match them.
+        QStringList counted{QStringLiteral("select MARTEINZ.INVENTARNR from ~MARTEINZ MARTEINZ"),
+                            QStringLiteral("join ~INVENTUR GEZAEHLT on GEZAEHLT.INVENTARNR = MARTEINZ.INVENTARNR"),
+                            QStringLiteral("where GEZAEHLT.BUCHART=1")};
+        if (!m_ctx.branch.isEmpty())
+            counted << QStringLiteral("and GEZAEHLT.FILIALE=") + branchLiteral();
+        OpenSql(m_query, counted);
         for (; !m_query.eof(); m_query.next())
-            (*m_pieces)[reader.field(key).asString()].append(reader.piece());
+            stream.countedNumbers.insert(m_query.field(0).asString());
         m_query.close();
     }
-    if (!m_testCounted)
-        return;
-    // The numbers of pieces that a current booking has, matched by the
-    // database as a lookup of the number would match them.
-    QStringList counted{QStringLiteral("select MARTEINZ.INVENTARNR from ~MARTEINZ MARTEINZ"),
-                        QStringLiteral("join ~INVENTUR GEZAEHLT on GEZAEHLT.INVENTARNR = MARTEINZ.INVENTARNR"),
-                        QStringLiteral("where GEZAEHLT.BUCHART=1")};
+    // Every article of the selection comes with a row, one without pieces
+    // with a row without a piece.
+    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.ARTNR AS VK_STUECK, MARTEINZ.LFDNR,"),
+                      QStringLiteral(" MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR, MARTEINZ.STATUS, MARTEINZ.STATUSNR,"),
+                      QStringLiteral(" MARTEINZ.KENNZMIETEVERKAUF, MARTEINZ.LAGERORT, MARTEINZ.AKTSTANDORT, MARTEINZ.FILIALE,"),
+                      QStringLiteral(" MARTEINZ.DATVON, MARTEINZ.DATBIS")};
+    // The branch as a column: a condition in the join would let some
+    // engines look the pieces up by branch instead of by article.
     if (!m_ctx.branch.isEmpty())
-        counted << QStringLiteral("and GEZAEHLT.FILIALE=") + branchLiteral();
-    OpenSql(m_query, counted);
-    QSet<QString> countedNumbers;
-    for (; !m_query.eof(); m_query.next())
-        countedNumbers.insert(m_query.field(0).asString());
-    m_query.close();
-    for (QList<PieceRow> &pieces : *m_pieces) {
-        for (PieceRow &piece : pieces) {
-            if (keyKept(piece.inventarnr, piece.inventarnrNull))
-                piece.counted = countedNumbers.contains(piece.inventarnr);
-        }
-    }
+        lines << QStringLiteral(", case when MARTEINZ.FILIALE=") + branchLiteral()
+                     + QStringLiteral(" then 1 else 0 end AS VK_FILIALE");
+    lines << QStringLiteral("from (");
+    lines += m_selection;
+    // The pieces as a derived table: the table marker needs a "from" before it.
+    lines << QStringLiteral(") ART left outer join (")
+          << QStringLiteral("select ARTNR, LFDNR, INVENTARNR, IDENTNR, STATUS, STATUSNR, KENNZMIETEVERKAUF, LAGERORT,")
+          << QStringLiteral(" AKTSTANDORT, FILIALE, DATVON, DATBIS from ~MARTEINZ")
+          << QStringLiteral(") MARTEINZ on MARTEINZ.ARTNR = ART.ARTNR");
+    // In the order of the article query, so that the groups come as the
+    // articles are asked; the article number keeps each group together.
+    QStringList order;
+    for (const QString &column : m_order)
+        order << QStringLiteral("ART.") + column;
+    if (!m_order.contains(QStringLiteral("ARTNR"), Qt::CaseInsensitive))
+        order << QStringLiteral("ART.ARTNR");
+    order << QStringLiteral("MARTEINZ.INVENTARNR") << QStringLiteral("MARTEINZ.LFDNR");
+    lines << QStringLiteral("order by ") + order.join(QStringLiteral(", "));
+    OpenSql(stream.query, lines);
+    stream.reader = std::make_unique<RowReader>(stream.query);
+    stream.keyColumn = stream.reader->column("VK_ARTNR");
+    stream.pieceColumn = stream.reader->column("VK_STUECK");
+    stream.branchColumn = stream.reader->column("VK_FILIALE");
 }
 
 const QList<PieceRow> &PrefetchedListData::cachedPieces(const ArticleRow &article)
 {
-    if (!m_pieces)
-        loadPieces();
-    static const QList<PieceRow> none;
-    const auto it = m_pieces->constFind(article.artnr);
-    return it == m_pieces->constEnd() ? none : *it;
+    if (!m_pieceStream)
+        openPieces();
+    PieceStream &stream = *m_pieceStream;
+    if (stream.hasCurrent && stream.currentArticle == article.artnr)
+        return stream.currentPieces;
+    stream.hasCurrent = true;
+    stream.currentArticle = article.artnr;
+    stream.currentPieces.clear();
+    const auto ahead = stream.readAhead.find(article.artnr);
+    if (ahead != stream.readAhead.end()) {
+        stream.currentPieces = std::move(*ahead);
+        stream.readAhead.erase(ahead);
+        return stream.currentPieces;
+    }
+    const auto kept = [this](const QString &text, bool isNull) { return keyKept(text, isNull); };
+    while (stream.readGroup(m_testCounted, kept)) {
+        if (!stream.groupArticleNull && stream.groupArticle == article.artnr) {
+            stream.currentPieces = std::move(stream.group);
+            return stream.currentPieces;
+        }
+        // Articles with odd keys are asked one at a time; the others come later.
+        if (keyKept(stream.groupArticle, stream.groupArticleNull))
+            stream.readAhead.insert(stream.groupArticle, std::move(stream.group));
+    }
+    // Not among the groups: an article asked again after others.
+    stream.currentPieces = m_perArticle.pieces(article);
+    return stream.currentPieces;
 }
 
 QList<PieceRow> PrefetchedListData::pieces(const ArticleRow &article)
@@ -619,15 +732,17 @@ QString PrefetchedListData::batchProbe(const ArticleRow &article)
 void PrefetchedListData::loadPeriodBookings()
 {
     // Each booking in the period with the number of its piece, as the
-    // database matches the numbers. The booking is looked up by the piece's
-    // number alone, so the article selection plays no part here.
+    // database matches the numbers. Only the pieces of articles counted by
+    // quantity are asked about, each under its own number.
     QStringList lines{
         QStringLiteral("select MARTEINZ.INVENTARNR AS VK_INVENTARNR,"),
         QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR"),
         QStringLiteral("from ~INVENTUR INVENTUR"),
         QStringLiteral("join ~MARTEINZ MARTEINZ on MARTEINZ.INVENTARNR = INVENTUR.INVENTARNR"),
-        QStringLiteral("where INVENTUR.BUCHDATUM >=") + periodStart() + QStringLiteral(" AND INVENTUR.BUCHDATUM <=")
-            + periodEnd() + QStringLiteral(" and INVENTUR.BUCHART in (1,2)")};
+        QStringLiteral("join ~MART ART on ART.ARTNR = MARTEINZ.ARTNR")};
+    lines << QStringLiteral("where INVENTUR.BUCHDATUM >=") + periodStart() + QStringLiteral(" AND INVENTUR.BUCHDATUM <=")
+                 + periodEnd() + QStringLiteral(" and INVENTUR.BUCHART in (1,2)")
+          << kNotSerialised;
     if (!m_ctx.branch.isEmpty()) {
         lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
               << QStringLiteral("and MARTEINZ.FILIALE=") + branchLiteral();
@@ -642,6 +757,9 @@ void PrefetchedListData::loadPeriodBookings()
     const int date = reader.column("BUCHDATUM");
     const int batch = reader.column("CHARGENNR");
     for (; !m_query.eof(); m_query.next()) {
+        const QString key = reader.field(number).asString();
+        if (m_bookings->byNumber.contains(key))
+            continue; // the first booking counts
         PeriodBooking b;
         b.rental = reader.field(rental).asFloat();
         b.sale = reader.field(sale).asFloat();
@@ -649,7 +767,7 @@ void PrefetchedListData::loadPeriodBookings()
         const Field batchField = reader.field(batch);
         b.batch = batchField.asString();
         b.batchNull = batchField.isNull();
-        m_bookings->byNumber[reader.field(number).asString()].append(b);
+        m_bookings->byNumber.insert(key, b);
     }
     m_query.close();
 }
@@ -663,10 +781,10 @@ std::optional<PeriodBooking> PrefetchedListData::periodBooking(const ArticleRow 
         return m_perArticle.periodBooking(article, piece, batch);
     if (!m_bookings)
         loadPeriodBookings();
-    const QList<PeriodBooking> bookings = m_bookings->byNumber.value(piece.inventarnr);
-    if (bookings.isEmpty())
+    const auto found = m_bookings->byNumber.constFind(piece.inventarnr);
+    if (found == m_bookings->byNumber.constEnd())
         return std::nullopt;
-    return bookings.first();
+    return *found;
 }
 
 double PrefetchedListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)
@@ -695,19 +813,22 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
         bookingsWithPiece.insert(m_query.field(0).value().toLongLong());
     m_query.close();
 
-    QStringList lines{QStringLiteral("select * from ~INVENTUR where BUCHART=1")};
+    QStringList lines{QStringLiteral("select PROTNR, ARTNR, TYP, BEZEICHNUNG, HERSTELLER, INVENTARNR, IDENTNR,"),
+                      QStringLiteral(" MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where BUCHART=1")};
     if (!m_ctx.branch.isEmpty())
         lines << QStringLiteral(" and FILIALE=") + branchLiteral();
     lines << QStringLiteral("ORDER BY INVENTARNR, PROTNR");
     // Read first: the lookups of odd numbers use the same connection.
     Query bookings(m_db, QStringLiteral("qryInventurCheck"));
+    bookings.setUnidirectional(true);
     OpenSql(bookings, lines);
     const RowReader reader(bookings);
-    const int number = reader.column("INVENTARNR");
+    const CurrentBookingColumns columns(reader);
+    const int number = columns.inventarnr;
     const int protnr = reader.column("PROTNR");
     for (; !bookings.eof(); bookings.next()) {
         progress(m_ctx);
-        CurrentBooking booking = readCurrentBooking(reader);
+        CurrentBooking booking = readCurrentBooking(reader, columns);
         const bool numberNull = reader.field(number).isNull();
         booking.hasPiece = keyKept(booking.inventarnr, numberNull)
                                ? bookingsWithPiece.contains(reader.field(protnr).value().toLongLong())
@@ -717,11 +838,34 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
 }
 
 std::unique_ptr<ListData> makeListData(ListDataMode mode, Database &db, const ListContext &ctx,
-                                       const QStringList &articleSelection, bool testCounted)
+                                       const QStringList &articleSelection, const QStringList &articleOrder,
+                                       bool testCounted)
 {
     if (mode == ListDataMode::PerArticle)
         return std::make_unique<PerArticleListData>(db, ctx);
-    return std::make_unique<PrefetchedListData>(db, ctx, articleSelection, testCounted);
+    return std::make_unique<PrefetchedListData>(db, ctx, articleSelection, articleOrder, testCounted);
+}
+
+QStringList orderColumns(const QString &sortText)
+{
+    QStringList columns;
+    for (const QString &column : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!column.trimmed().isEmpty())
+            columns << column.trimmed();
+    }
+    return columns;
+}
+
+QString selectionColumns(const QStringList &order, const QString &prefix)
+{
+    QStringList columns{QStringLiteral("ARTNR"), QStringLiteral("EINZELARTIKEL")};
+    for (const QString &column : order) {
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    }
+    for (QString &column : columns)
+        column.prepend(prefix);
+    return columns.join(QStringLiteral(", "));
 }
 
 } // namespace vk

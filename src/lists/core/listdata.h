@@ -205,14 +205,18 @@ private:
 // from memory. Keys that a literal would change on the way into a
 // statement (blanks at the ends, apostrophes, null) are asked one article
 // at a time, so the answers are always those of the per-article statements.
+// The pieces are read alongside the article query, in its order, and only
+// the current article's are held; the articles are asked in that order.
 class PrefetchedListData : public ListData
 {
 public:
     // articleSelection: a select of ARTNR and EINZELARTIKEL of the list's
-    // articles (without ORDER BY), used as a derived table. testCounted:
-    // the pieces are read with the test for a current booking.
+    // articles (without ORDER BY), used as a derived table; it also
+    // selects the columns of articleOrder, the ORDER BY of the article
+    // query. testCounted: the pieces are read with the test for a current
+    // booking.
     PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
-                       bool testCounted);
+                       const QStringList &articleOrder, bool testCounted);
     ~PrefetchedListData() override;
 
     QList<PieceRow> pieces(const ArticleRow &article) override;
@@ -244,7 +248,7 @@ private:
     QString periodStart() const;
     QString periodEnd() const;
     const QList<PieceRow> &cachedPieces(const ArticleRow &article);
-    void loadPieces();
+    void openPieces();
     void loadStock();
     void loadSerialCounts();
     void loadBatchProbes();
@@ -255,8 +259,10 @@ private:
     QStringList m_selection;
     PerArticleListData m_perArticle;
     bool m_testCounted;
+    QStringList m_order;
     Query m_query;
-    std::optional<QHash<QString, QList<PieceRow>>> m_pieces;
+    struct PieceStream;
+    std::unique_ptr<PieceStream> m_pieceStream;
     std::optional<QHash<QString, StockValues>> m_stock;
     std::optional<QHash<QString, SerialRow>> m_serial;
     struct Probe
@@ -270,6 +276,13 @@ private:
 };
 
 std::unique_ptr<ListData> makeListData(ListDataMode mode, Database &db, const ListContext &ctx,
-                                       const QStringList &articleSelection, bool testCounted);
+                                       const QStringList &articleSelection, const QStringList &articleOrder,
+                                       bool testCounted);
+
+// The columns of an ORDER BY text such as "OBERGRUPPE, ARTNR".
+QStringList orderColumns(const QString &sortText);
+// The column list of an article selection: ARTNR, EINZELARTIKEL and the
+// order columns, each after the prefix (such as "MART.").
+QString selectionColumns(const QStringList &order, const QString &prefix = QString());
 
 } // namespace vk

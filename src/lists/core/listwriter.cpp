@@ -70,6 +70,7 @@ bool ListWriter::WriteListHead(const QString &filePath)
                          + QStringLiteral(" konnte nicht geöffnet werden!"));
         return false;
     }
+    m_buffer.reserve(kFlushSize + 4096);
     WriteLine(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"));
     WriteLine(QStringLiteral("<html>"));
     WriteLine(QStringLiteral("<head>"));
@@ -94,31 +95,59 @@ bool ListWriter::WriteListHead(const QString &filePath)
 
 void ListWriter::WriteLine(const QString &text)
 {
-    if (!m_file)
-        throw ListWriteError(QStringLiteral("Die Liste ist nicht geöffnet."));
-    m_buffer += text.toUtf8();
-    m_buffer += "\r\n";
-    if (m_buffer.size() >= kFlushSize)
-        flush();
+    requireOpen();
+    appendUtf8(text);
+    endLine();
 }
+
+namespace {
+
+// Composes a cell line piece by piece, so that the document can take it
+// straight into its byte buffer and cellLine() can give it as text.
+template<typename Sink>
+void composeCell(Sink &&append, QStringView content, QStringView alignment, QStringView width, QStringView cssClass,
+                 QStringView verticalAlignment, int rowSpan, QStringView background)
+{
+    append(u"   <td  class=\"");
+    append(cssClass.isEmpty() ? QStringView(u"cell") : cssClass);
+    append(u"\" ");
+    if (rowSpan > 0) {
+        append(u" rowspan=\"");
+        append(QString::number(rowSpan));
+        append(u"\" ");
+    }
+    if (!width.isEmpty()) {
+        append(u" width=\"");
+        append(width);
+        append(u"\"");
+    }
+    if (!alignment.isEmpty()) {
+        append(u" ALIGN=");
+        append(alignment);
+    }
+    if (!verticalAlignment.isEmpty()) {
+        append(u" VALIGN=");
+        append(verticalAlignment);
+    }
+    if (!background.isEmpty()) {
+        append(u" style=\"background-color:");
+        append(background);
+        append(u"\"");
+    }
+    append(u">");
+    append(content);
+    append(u" </td>");
+}
+
+} // namespace
 
 QString ListWriter::cellLine(const QString &content, const QString &alignment, const QString &width,
                              const QString &cssClass, const QString &verticalAlignment, int rowSpan,
                              const QString &background)
 {
-    QString line = QStringLiteral("   <td  class=\"") + (cssClass.isEmpty() ? QStringLiteral("cell") : cssClass)
-                   + QStringLiteral("\" ");
-    if (rowSpan > 0)
-        line += QStringLiteral(" rowspan=\"") + QString::number(rowSpan) + QStringLiteral("\" ");
-    if (!width.isEmpty())
-        line += QStringLiteral(" width=\"") + width + QLatin1Char('"');
-    if (!alignment.isEmpty())
-        line += QStringLiteral(" ALIGN=") + alignment;
-    if (!verticalAlignment.isEmpty())
-        line += QStringLiteral(" VALIGN=") + verticalAlignment;
-    if (!background.isEmpty())
-        line += QStringLiteral(" style=\"background-color:") + background + QLatin1Char('"');
-    line += QLatin1Char('>') + content + QStringLiteral(" </td>");
+    QString line;
+    composeCell([&line](QStringView piece) { line += piece; }, content, alignment, width, cssClass,
+                verticalAlignment, rowSpan, background);
     return line;
 }
 
@@ -126,7 +155,41 @@ void ListWriter::WriteCell(const QString &content, const QString &alignment, con
                            const QString &cssClass, const QString &verticalAlignment, int rowSpan,
                            const QString &background)
 {
-    WriteLine(cellLine(content, alignment, width, cssClass, verticalAlignment, rowSpan, background));
+    requireOpen();
+    composeCell([this](QStringView piece) { appendUtf8(piece); }, content, alignment, width, cssClass,
+                verticalAlignment, rowSpan, background);
+    endLine();
+}
+
+void ListWriter::requireOpen() const
+{
+    if (!m_file)
+        throw ListWriteError(QStringLiteral("Die Liste ist nicht geöffnet."));
+}
+
+void ListWriter::appendUtf8(QStringView text)
+{
+    // Most of a list is ASCII: those characters go in as they are, the rest
+    // through the converter.
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + text.size());
+    char *out = m_buffer.data() + start;
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i] >= 0x80) {
+            m_buffer.truncate(start + i);
+            m_buffer += text.mid(i).toUtf8();
+            return;
+        }
+        out[i] = char(in[i]);
+    }
+}
+
+void ListWriter::endLine()
+{
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= kFlushSize)
+        flush();
 }
 
 void ListWriter::flush()
@@ -135,7 +198,8 @@ void ListWriter::flush()
         return;
     if (m_file->write(m_buffer) != m_buffer.size())
         fail();
-    m_buffer.clear();
+    // Keeps its capacity for the next block.
+    m_buffer.resize(0);
 }
 
 void ListWriter::CloseListFile()

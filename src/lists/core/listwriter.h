@@ -72,6 +72,11 @@ public:
                             const QString &background);
 
 private:
+    void requireOpen() const;
+    // The text as UTF-8 at the end of the buffer.
+    void appendUtf8(QStringView text);
+    // Ends the line and writes the buffer out once a block is full.
+    void endLine();
     void flush();
     // Discards the document and raises ListWriteError with the file's error.
     [[noreturn]] void fail();
