@@ -32,22 +32,6 @@ const QDate kToday(2024, 3, 15);
 const QDateTime kMoment(kToday, QTime(9, 30, 5));
 const QString kLostNote = QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen");
 
-// All rows of a statement as text, one line per row, for comparing states.
-QStringList rowsOf(Database &db, const QString &sql)
-{
-    Query q(db, QStringLiteral("qryState"));
-    OpenSql(q, {sql});
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << q.field(i).value().toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    ResetQuery(q);
-    return rows;
-}
-
 // Ends the program's connection from the server's side after the n-th
 // statement the program sent, counted by the database's busy indicator.
 class ConnectionKiller

@@ -40,21 +40,6 @@ QString env(const char *name)
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-QStringList rowsOf(Database &db, const QString &sql)
-{
-    Query q(db, QStringLiteral("qryRows"));
-    OpenSql(q, {sql});
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << q.field(i).value().toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    ResetQuery(q);
-    return rows;
-}
-
 // The server's answer to two workstations wanting the same rows: the action
 // is ended and the user saves again.
 bool isLockConflict(const QString &message)

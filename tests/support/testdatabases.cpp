@@ -1,5 +1,7 @@
 #include "testdatabases.h"
 
+#include "db/query.h"
+#include "db/queryops.h"
 #include "db/sqldialect.h"
 
 #include <QCoreApplication>
@@ -213,6 +215,21 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     db.reset();
+}
+
+QStringList rowsOf(Database &db, const QString &sql)
+{
+    Query q(db, QStringLiteral("qryRows"));
+    OpenSql(q, {sql});
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            values << q.field(i).value().toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    ResetQuery(q);
+    return rows;
 }
 
 } // namespace vk::test

@@ -20,6 +20,10 @@ std::string engineName(const ::testing::TestParamInfo<DatabaseType> &info);
 // Under CI a server test that cannot reach its server fails; elsewhere it is skipped.
 bool serversRequired();
 
+// All rows of a statement as text, one line per row with the values
+// joined by "|", for comparing database states.
+QStringList rowsOf(Database &db, const QString &sql);
+
 // Creates a fresh, empty database on the engine; nullopt with the reason
 // when the engine is not reachable.
 std::optional<ConnectionConfig> createFreshDatabase(DatabaseType type, const QString &name,
