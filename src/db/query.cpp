@@ -133,6 +133,7 @@ void Query::openRaw()
     prepareRun();
     run();
     m_record = m_query.record();
+    m_fieldIndexes.clear();
     m_active = true;
     m_empty = !m_query.first();
     m_eof = m_empty;
@@ -147,6 +148,7 @@ void Query::execRaw()
                                         QRegularExpression::CaseInsensitiveOption);
     m_rowsAffected = ddl.match(m_sql.value(0)).hasMatch() ? 0 : m_query.numRowsAffected();
     m_record = m_query.record();
+    m_fieldIndexes.clear();
     // Statements with RETURNING deliver a row.
     if (m_query.isSelect())
         m_query.first();
@@ -208,7 +210,10 @@ bool Query::hasField(const QString &name) const
 
 Field Query::field(const QString &name) const
 {
-    const int index = m_record.indexOf(name);
+    auto found = m_fieldIndexes.constFind(name);
+    if (found == m_fieldIndexes.cend())
+        found = m_fieldIndexes.insert(name, m_record.indexOf(name));
+    const int index = *found;
     if (index < 0)
         throw DbError(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
     return field(index);
@@ -222,9 +227,13 @@ Field Query::field(int index) const
     int declared = m_record.field(index).metaType().id();
     // Engines that keep dates as ISO text (SQLite) deliver them as strings.
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
-    if (m_db->dialect().storesDatesAsText() && value.typeId() == QMetaType::QString
-        && isoDate.match(value.toString()).hasMatch())
-        declared = QMetaType::QDate;
+    if (m_db->dialect().storesDatesAsText() && value.typeId() == QMetaType::QString) {
+        // Most texts are no dates: the shape is checked before the pattern.
+        const QString text = value.toString();
+        if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(0).isDigit()
+            && isoDate.match(text).hasMatch())
+            declared = QMetaType::QDate;
+    }
     return Field(value, m_db->regional(), declared);
 }
 

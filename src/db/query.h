@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -119,6 +120,9 @@ private:
     QStringList m_sql;
     QSqlQuery m_query;
     QSqlRecord m_record;
+    // Field indexes by the names asked for, so that reading many rows by
+    // name looks each name up once.
+    mutable QHash<QString, int> m_fieldIndexes;
     bool m_unidirectional = false;
     bool m_active = false;
     bool m_eof = true;

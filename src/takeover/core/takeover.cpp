@@ -265,15 +265,21 @@ private:
     void exec(const QStringList &lines) { ExecSql(m_exec, lines); }
 
     // The booking numbers in lists short enough for one statement.
-    QStringList protnrLists(std::span<const StockBooking> bookings) const
+    struct ProtnrList
+    {
+        QString numbers; // "1,2,3"
+        std::span<const StockBooking> bookings;
+    };
+    QList<ProtnrList> protnrLists(std::span<const StockBooking> bookings) const
     {
         constexpr qsizetype kPerList = 1000; // Firebird takes at most 1500
-        QStringList lists;
+        QList<ProtnrList> lists;
         for (qsizetype from = 0; from < qsizetype(bookings.size()); from += kPerList) {
+            const auto part = bookings.subspan(from, qMin<qsizetype>(kPerList, bookings.size() - from));
             QStringList numbers;
-            for (const StockBooking &b : bookings.subspan(from, qMin<qsizetype>(kPerList, bookings.size() - from)))
+            for (const StockBooking &b : part)
                 numbers << m_f.SqlInt(b.protnr);
-            lists << numbers.join(QLatin1Char(','));
+            lists.append({numbers.join(QLatin1Char(',')), part});
         }
         return lists;
     }
@@ -286,30 +292,35 @@ private:
     QList<StockBooking> claimStillCurrent(std::span<const StockBooking> read)
     {
         const QString claimed = m_f.SqlInt(BookingKind::BeingTakenOver);
-        QSet<qint64> stillCurrent;
-        for (const QString &numbers : protnrLists(read)) {
+        QList<StockBooking> current;
+        for (const ProtnrList &list : protnrLists(read)) {
             exec({QStringLiteral("update ~INVENTUR set BUCHART=") + claimed + QStringLiteral(" where BUCHART=")
-                  + m_f.SqlInt(BookingKind::Current) + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+                  + m_f.SqlInt(BookingKind::Current) + QStringLiteral(" and PROTNR in (") + list.numbers
+                  + QLatin1Char(')')});
+            if (m_exec.rowsAffected() == qsizetype(list.bookings.size())) {
+                current.append(QList<StockBooking>(list.bookings.begin(), list.bookings.end()));
+                continue; // all of them, as nearly always
+            }
+            QSet<qint64> stillCurrent;
             OpenSql(m_read, {QStringLiteral("select PROTNR from ~INVENTUR where BUCHART=") + claimed
-                             + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+                             + QStringLiteral(" and PROTNR in (") + list.numbers + QLatin1Char(')')});
             for (; !m_read.eof(); m_read.next())
                 stillCurrent.insert(m_read.field(QStringLiteral("PROTNR")).value().toLongLong());
             ResetQuery(m_read);
+            for (const StockBooking &b : list.bookings)
+                if (stillCurrent.contains(b.protnr))
+                    current << b;
         }
-        QList<StockBooking> current;
-        for (const StockBooking &b : read)
-            if (stillCurrent.contains(b.protnr))
-                current << b;
         return current;
     }
 
     // Claimed bookings that stay current (articles of kind 3 or 4).
     void releaseClaims(std::span<const StockBooking> claimed)
     {
-        for (const QString &numbers : protnrLists(claimed))
+        for (const ProtnrList &list : protnrLists(claimed))
             exec({QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(BookingKind::Current)
                   + QStringLiteral(" where BUCHART=") + m_f.SqlInt(BookingKind::BeingTakenOver)
-                  + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+                  + QStringLiteral(" and PROTNR in (") + list.numbers + QLatin1Char(')')});
     }
 
     // The bookings in the order of the take-over. The normal way reads each
