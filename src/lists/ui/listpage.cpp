@@ -4,6 +4,7 @@
 #include "app/widgets/runprogress.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
+#include "common/silentabort.h"
 #include "fpreview.h"
 #include "htmlviewer.h"
 #include "lists/core/listwriter.h"
@@ -58,6 +59,9 @@ void ListPage::generate(const std::function<QString(const ListContext &)> &write
         written = write(list);
     } catch (const ListWriteError &e) {
         context().prompter().error(e.message());
+        return;
+    } catch (const RunCancelled &) {
+        // Ended here, not in the event dispatch: the previous list stays.
         return;
     }
     if (!written.isEmpty())
