@@ -202,13 +202,7 @@ TEST(WorkstationRole, DISABLED_Run)
 {
     const QString role = env("VK_WORKSTATION_ROLE");
     ASSERT_FALSE(role.isEmpty());
-    ConnectionConfig config;
-    config.type = DatabaseType::MySql;
-    config.host = env("VK_TEST_MYSQL_HOST");
-    config.port = env("VK_TEST_MYSQL_PORT").toInt();
-    config.user = env("VK_TEST_MYSQL_USER");
-    config.password = env("VK_TEST_MYSQL_PASSWORD");
-    config.databaseName = env("VK_WORKSTATION_DB");
+    const ConnectionConfig config = mariaDbServer(env("VK_WORKSTATION_DB"));
     ScriptedPrompter prompter;
     Database db(QStringLiteral("worker"));
     db.setPrompter(&prompter);

@@ -25,18 +25,29 @@ QString env(const char *name)
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
+} // namespace
+
+ConnectionConfig mariaDbServer(const QString &databaseName)
 {
-    if (env("VK_TEST_MYSQL_PORT").isEmpty()) {
-        *why = QStringLiteral("MariaDB-Testserver nicht gestartet (VK_TEST_MYSQL_PORT fehlt)");
-        return std::nullopt;
-    }
     ConnectionConfig config;
     config.type = DatabaseType::MySql;
     config.host = env("VK_TEST_MYSQL_HOST");
     config.port = env("VK_TEST_MYSQL_PORT").toInt();
     config.user = env("VK_TEST_MYSQL_USER");
     config.password = env("VK_TEST_MYSQL_PASSWORD");
+    config.databaseName = databaseName;
+    return config;
+}
+
+namespace {
+
+std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
+{
+    if (env("VK_TEST_MYSQL_PORT").isEmpty()) {
+        *why = QStringLiteral("MariaDB-Testserver nicht gestartet (VK_TEST_MYSQL_PORT fehlt)");
+        return std::nullopt;
+    }
+    ConnectionConfig config = mariaDbServer();
     const QString connection = QStringLiteral("vk_admin_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
     {

@@ -20,6 +20,9 @@ std::string engineName(const ::testing::TestParamInfo<DatabaseType> &info);
 // Under CI a server test that cannot reach its server fails; elsewhere it is skipped.
 bool serversRequired();
 
+// The MariaDB test server the test script started (VK_TEST_MYSQL_*).
+ConnectionConfig mariaDbServer(const QString &databaseName = QString());
+
 // All rows of a statement as text, one line per row with the values
 // joined by "|", for comparing database states.
 QStringList rowsOf(Database &db, const QString &sql);
