@@ -219,8 +219,11 @@ void ProfileFile::writeString(const QString &rawSection, const QString &rawKey, 
     if (!m_lines.isEmpty() && m_lines.last().ending.isEmpty())
         m_lines.last().ending = eol;
     if (loc.sectionLine >= 0) {
+        // The end of the line above already stood before the next line without
+        // joining it (a CR before an LF would read as one CRLF), so the new
+        // line takes that same end.
         const int at = loc.lastLine + 1;
-        m_lines.insert(at, Line{entry, eol});
+        m_lines.insert(at, Line{entry, m_lines.at(loc.lastLine).ending});
         return;
     }
     m_lines.append(Line{encodeWindows1252(QLatin1Char('[') + section + QLatin1Char(']')), eol});

@@ -84,6 +84,10 @@ TEST_F(ProfileFileTest, WritingAKeyKeepsEveryOtherByte)
          QStringLiteral("9"), "[A]\nK=9\nK=2\n"},
         {"empty file", "", QStringLiteral("Options"), QStringLiteral("K"), QStringLiteral("v"),
          "[Options]\r\nK=v\r\n"},
+        // A CR-only first line must not give the new line an end that joins
+        // the following LF into one CRLF: the blank line after it would vanish.
+        {"mixed line ends keep the blank line", "; x\r[A]\nB=1\n\n[C]\n", QStringLiteral("A"),
+         QStringLiteral("K"), QStringLiteral("v"), "; x\r[A]\nB=1\nK=v\n\n[C]\n"},
     };
     for (const Case &c : cases) {
         writeAll(path(), c.before);
