@@ -5,6 +5,7 @@
 #include "demodb/hostschema.h"
 #include "inventory/core/capturebooking.h"
 #include "inventory/core/capturelookup.h"
+#include "scanner/core/scanbooking.h"
 #include "support/testdatabases.h"
 #include "takeover/core/takeover.h"
 
@@ -195,6 +196,46 @@ void takeOverUntil(Database &db, ScriptedPrompter &prompter, const QElapsedTimer
         << " errors=" << errors << "\n";
 }
 
+// One workstation booking scanner transfers of one piece each on numbers
+// other stations scan too; a row the server refused for a lock conflict is
+// booked again. Every confirmed row is logged as "S<number>".
+void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStringList &numbers,
+               const QElapsedTimer &clock, qint64 ms, QTextStream &log)
+{
+    QRandomGenerator random(quint32(index) * 104729u + 3u);
+    Query query(db, QStringLiteral("qryMobDat"));
+    const ScanBookingTarget target{QStringLiteral("INV2024"), QStringLiteral("PLATZ%1").arg(index), QStringLiteral("F1"),
+                                   QString(), QString(), QString(), 0};
+    int rows = 0, conflicts = 0, errors = 0;
+    while (clock.elapsed() < ms) {
+        ScanRow row;
+        row.inventoryNumber = numbers.at(random.bounded(int(numbers.size())));
+        row.quantity = 1;
+        row.bookingDate = kToday;
+        row.bookingTime = QStringLiteral("12:00:00");
+        for (int tries = 0;; ++tries) {
+            prompter.clear();
+            try {
+                EnrichScanRow(query, row, target.user);
+                BookScannedRows(query, {row}, target);
+                log << "S" << row.inventoryNumber << "\n";
+                log.flush();
+                ++rows;
+                break;
+            } catch (const SilentAbort &) {
+                if (isLockConflict(prompter.lastText()) && tries < 20) {
+                    ++conflicts;
+                    continue;
+                }
+                ++errors;
+                log << "!" << prompter.lastText().simplified() << "\n";
+                break;
+            }
+        }
+    }
+    log << "#scans=" << rows << " conflicts=" << conflicts << " errors=" << errors << "\n";
+}
+
 } // namespace
 
 // A worker process; the parent test below chooses it by the environment.
@@ -213,22 +254,107 @@ TEST(WorkstationRole, DISABLED_Run)
     QElapsedTimer clock;
     clock.start();
     const qint64 ms = env("VK_WORKSTATION_MS").toLongLong();
+    const QStringList numbers = env("VK_WORKSTATION_NUMBERS").split(QLatin1Char(','));
+    const int index = env("VK_WORKSTATION_INDEX").toInt();
     if (role == QLatin1String("takeover"))
         takeOverUntil(db, prompter, clock, ms, log);
+    else if (role == QLatin1String("scanner"))
+        scanUntil(db, prompter, index, numbers, clock, ms, log);
     else
-        captureUntil(db, prompter, env("VK_WORKSTATION_INDEX").toInt(), env("VK_WORKSTATION_NUMBERS").split(QLatin1Char(',')),
-                     clock, ms, log);
+        captureUntil(db, prompter, index, numbers, clock, ms, log);
 }
 
 namespace {
 
+// What the workers of a run confirmed and reported.
+struct WorkerLogs
+{
+    QStringList confirmed;
+    QStringList errors;
+    QMap<QString, int> figures;
+};
+
 class Workstations : public EngineTest
 {
 protected:
+    // Starts one child process per role, each working on the numbers for kSeconds.
+    QList<std::shared_ptr<QProcess>> startWorkers(const QStringList &roles, const QStringList &numbers)
+    {
+        QList<std::shared_ptr<QProcess>> workers;
+        for (int i = 0; i < roles.size(); ++i) {
+            auto process = std::make_shared<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VK_WORKSTATION_ROLE"), roles.at(i));
+            environment.insert(QStringLiteral("VK_WORKSTATION_INDEX"), QString::number(i + 1));
+            environment.insert(QStringLiteral("VK_WORKSTATION_DB"), config.databaseName);
+            environment.insert(QStringLiteral("VK_WORKSTATION_NUMBERS"), numbers.join(QLatin1Char(',')));
+            environment.insert(QStringLiteral("VK_WORKSTATION_LOG"), logPath(i + 1));
+            environment.insert(QStringLiteral("VK_WORKSTATION_MS"), QString::number(kSeconds * 1000));
+            process->setProcessEnvironment(environment);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--gtest_also_run_disabled_tests"),
+                            QStringLiteral("--gtest_filter=WorkstationRole.DISABLED_Run")});
+            workers << process;
+        }
+        return workers;
+    }
+
+    // Waits for the workers and reads their logs.
+    WorkerLogs finish(const QList<std::shared_ptr<QProcess>> &workers)
+    {
+        WorkerLogs logs;
+        for (int i = 0; i < workers.size(); ++i) {
+            QProcess &process = *workers.at(i);
+            EXPECT_TRUE(process.waitForFinished(120000)) << "worker " << i + 1 << " still runs";
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "worker " << i + 1;
+            EXPECT_EQ(process.exitCode(), 0) << "worker " << i + 1 << ":\n" << process.readAll().toStdString();
+        }
+        for (int i = 1; i <= workers.size(); ++i) {
+            QFile file(logPath(i));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << "worker " << i << " wrote no log";
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : lines) {
+                if (line.startsWith(QLatin1Char('!')))
+                    logs.errors << QStringLiteral("worker %1: %2").arg(i).arg(line.mid(1));
+                else if (!line.startsWith(QLatin1Char('#')))
+                    logs.confirmed << line;
+            }
+            const QMap<QString, int> own = figuresOf(lines);
+            for (auto it = own.begin(); it != own.end(); ++it)
+                logs.figures[it.key()] += it.value();
+        }
+        EXPECT_TRUE(logs.errors.isEmpty()) << logs.errors.join(QLatin1Char('\n')).toStdString();
+        return logs;
+    }
+
+    QString logPath(int worker) const { return tempDir.filePath(QStringLiteral("worker%1.log").arg(worker)); }
+
+    // One number of each of several counted articles and pieces of individual articles.
+    QStringList countedNumbers(int articles)
+    {
+        return numbersOf(QStringLiteral("min(MARTEINZ.INVENTARNR)"), QStringLiteral("=0 group by MARTEINZ.ARTNR"), articles);
+    }
+    QStringList individualPieces(int pieces)
+    {
+        return numbersOf(QStringLiteral("MARTEINZ.INVENTARNR"), QStringLiteral("<>0"), pieces);
+    }
+
     void exec(const QString &sql)
     {
         Query q(*db, QStringLiteral("qryExec"));
         ExecSql(q, {sql});
+    }
+
+    // INVENTARNR of pieces of counted (EINZELARTIKEL=0) or individual articles, the first few by number.
+    QStringList numbersOf(const QString &column, const QString &individualAndGrouping, int count)
+    {
+        return rowsOf(*db, QStringLiteral("select ") + column + QStringLiteral(" from ~MARTEINZ MARTEINZ"
+                                          " join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"
+                                          " where MART.ARTIKELART in (1,2) and MART.CHARGENZWANG=0"
+                                          " and MARTEINZ.INVENTARNR is not null and MART.EINZELARTIKEL")
+                                + individualAndGrouping + QStringLiteral(" order by 1"))
+            .mid(0, count);
     }
 
     // Copies the bookings taken over into the other database as current ones, in their order.
@@ -279,65 +405,20 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
     // Overlapping numbers: one piece of each of several counted articles
     // (one number per article, so the last count of a number is the
     // article's stock) and pieces of individual articles.
-    const QString countable = QStringLiteral(" from ~MARTEINZ MARTEINZ join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"
-                                             " where MART.ARTIKELART in (1,2) and MART.CHARGENZWANG=0"
-                                             " and MARTEINZ.INVENTARNR is not null and MART.EINZELARTIKEL");
-    const QStringList counted = rowsOf(*db, QStringLiteral("select min(MARTEINZ.INVENTARNR)") + countable
-                                                + QStringLiteral("=0 group by MARTEINZ.ARTNR order by 1"))
-                                    .mid(0, 8);
-    const QStringList pieces = rowsOf(*db, QStringLiteral("select MARTEINZ.INVENTARNR") + countable
-                                               + QStringLiteral("<>0 order by 1"))
-                                   .mid(0, 4);
+    const QStringList counted = countedNumbers(8);
+    const QStringList pieces = individualPieces(4);
     ASSERT_GE(counted.size(), 4);
     ASSERT_GE(pieces.size(), 2);
     const QStringList numbers = counted + pieces;
 
     QElapsedTimer clock;
     clock.start();
-    QList<std::shared_ptr<QProcess>> workers;
-    for (int i = 0; i <= kCaptureWorkers; ++i) {
-        auto process = std::make_shared<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VK_WORKSTATION_ROLE"),
-                           i == kCaptureWorkers ? QStringLiteral("takeover") : QStringLiteral("capture"));
-        environment.insert(QStringLiteral("VK_WORKSTATION_INDEX"), QString::number(i + 1));
-        environment.insert(QStringLiteral("VK_WORKSTATION_DB"), config.databaseName);
-        environment.insert(QStringLiteral("VK_WORKSTATION_NUMBERS"), numbers.join(QLatin1Char(',')));
-        environment.insert(QStringLiteral("VK_WORKSTATION_LOG"), tempDir.filePath(QStringLiteral("worker%1.log").arg(i + 1)));
-        environment.insert(QStringLiteral("VK_WORKSTATION_MS"), QString::number(kSeconds * 1000));
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=WorkstationRole.DISABLED_Run")});
-        workers << process;
-    }
-    for (int i = 0; i < workers.size(); ++i) {
-        QProcess &process = *workers.at(i);
-        EXPECT_TRUE(process.waitForFinished(120000)) << "worker " << i + 1 << " still runs";
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "worker " << i + 1;
-        EXPECT_EQ(process.exitCode(), 0) << "worker " << i + 1 << ":\n" << process.readAll().toStdString();
-    }
+    QStringList roles(kCaptureWorkers, QStringLiteral("capture"));
+    roles << QStringLiteral("takeover");
+    const WorkerLogs logs = finish(startWorkers(roles, numbers));
     const qint64 concurrentMs = clock.elapsed();
-
-    // What the workers confirmed, and what they report.
-    QStringList confirmed;
-    QStringList errors;
-    QMap<QString, int> figures;
-    for (int i = 1; i <= kCaptureWorkers + 1; ++i) {
-        QFile file(tempDir.filePath(QStringLiteral("worker%1.log").arg(i)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << "worker " << i << " wrote no log";
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1Char('!')))
-                errors << QStringLiteral("worker %1: %2").arg(i).arg(line.mid(1));
-            else if (!line.startsWith(QLatin1Char('#')))
-                confirmed << line;
-        }
-        const QMap<QString, int> own = figuresOf(lines);
-        for (auto it = own.begin(); it != own.end(); ++it)
-            figures[it.key()] += it.value();
-    }
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QStringList &confirmed = logs.confirmed;
+    const QMap<QString, int> &figures = logs.figures;
     EXPECT_GT(figures.value(QStringLiteral("saves")), 0);
     EXPECT_GT(figures.value(QStringLiteral("runs")), 0);
 
@@ -406,6 +487,35 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
                 figures.value(QStringLiteral("runs")), figures.value(QStringLiteral("takeoverconflicts")),
                 figures.value(QStringLiteral("takenover")), *lastRun, static_cast<long long>(twice),
                 static_cast<long long>(afterReplaced), static_cast<long long>(concurrentStock.size()));
+}
+
+// Several stations book scanner transfers of one piece each on the same
+// counted numbers: the current bookings of a number carry every count, in
+// one booking but for first counts made at the same moment.
+TEST_P(Workstations, ScanningOneNumberOnSeveralStationsCarriesEveryCount)
+{
+    createHostSchema(*db);
+    fillDemoData(*db, demoOptions());
+    const QStringList numbers = countedNumbers(3);
+    ASSERT_EQ(numbers.size(), 3);
+
+    const WorkerLogs logs = finish(startWorkers(QStringList(kCaptureWorkers, QStringLiteral("scanner")), numbers));
+    EXPECT_GT(logs.figures.value(QStringLiteral("scans")), 0);
+    for (const QString &number : numbers) {
+        const qsizetype scans = logs.confirmed.count(QLatin1Char('S') + number);
+        const QStringList current = rowsOf(*db, QStringLiteral("select count(*), sum(MENGE_MIETE + MENGE_VERKAUF) from ~INVENTUR"
+                                                               " where BUCHART=1 and FILIALE='F1' and INVENTARNR=")
+                                                    + db->format().QuoteSqlString(number));
+        ASSERT_EQ(current.size(), 1);
+        const int rows = current.first().section(QLatin1Char('|'), 0, 0).toInt();
+        EXPECT_EQ(current.first().section(QLatin1Char('|'), 1).toDouble(), double(scans)) << number.toStdString();
+        EXPECT_GE(rows, 1) << number.toStdString();
+        EXPECT_LE(rows, kCaptureWorkers) << number.toStdString();
+    }
+    std::printf("workstations: %d scanner stations on %lld numbers for %d s: rows booked: %d,"
+                " lock conflicts booked again: %d\n",
+                kCaptureWorkers, static_cast<long long>(numbers.size()), kSeconds,
+                logs.figures.value(QStringLiteral("scans")), logs.figures.value(QStringLiteral("conflicts")));
 }
 
 INSTANTIATE_TEST_SUITE_P(MariaDb, Workstations, ::testing::Values(DatabaseType::MySql), engineName);

@@ -119,8 +119,9 @@ TEST_P(SerialSetterTest, SameValueKeepsAnOpenPort)
     breakLink();
     GetParam().setSame(serial);
     EXPECT_EQ(reopened(serial), GetParam().sameValueReopens);
-    if (!GetParam().sameValueReopens)
+    if (!GetParam().sameValueReopens) {
         EXPECT_TRUE(serial.IsOpen());
+    }
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "widgetprompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -72,9 +73,16 @@ MsgResult WidgetPrompter::message(MsgIcon icon, const QString &text, MsgButtons 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Ja"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("&Nein"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("Abbrechen"));
+    // German captions whatever translation Qt itself has loaded.
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Yes, QStringLiteral("&Ja")},
+        {QMessageBox::No, QStringLiteral("&Nein")},
+        {QMessageBox::Cancel, QStringLiteral("Abbrechen")},
+    };
+    for (const auto &[button, text] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(text);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgResult::Yes;

@@ -27,22 +27,32 @@ bool isIndividualArticle(Query &query, const QString &articleNumber)
 
 // Cancels the current bookings of a counted (not individual) number in the
 // branch and returns what they held, so the new booking carries the sum.
+// The bookings are claimed before they are summed: the claiming update
+// waits for another workstation booking the same number and then sees its
+// latest state, so two stations never both carry the same earlier count.
 Quantities takeOverEarlierCounts(Query &query, const QString &number, const QString &branch)
 {
     const SqlFormat &f = query.database().format();
-    const QString condition = QStringLiteral("INVENTARNR=") + f.QuoteSqlString(number)
-                              + QStringLiteral(" and BUCHART=1 and FILIALE=") + f.QuoteSqlString(branch);
+    const QString ofNumber = QStringLiteral("INVENTARNR=") + f.QuoteSqlString(number) + QStringLiteral(" and FILIALE=")
+                             + f.QuoteSqlString(branch) + QStringLiteral(" and BUCHART=");
+    const QString current = ofNumber + f.SqlInt(BookingKind::Current);
+    const QString claimed = ofNumber + f.SqlInt(BookingKind::BeingTakenOver);
     Quantities earlier;
-    OpenSql(query, {QStringLiteral("select MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where ") + condition});
-    bool found = false;
+    // The first count of a number claims nothing: no locks, no waiting.
+    if (!hasCurrentBooking(query, number, branch))
+        return earlier;
+    ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=") + f.SqlInt(BookingKind::BeingTakenOver)
+                    + QStringLiteral(" where ") + current});
+    if (query.rowsAffected() == 0)
+        return earlier;
+    OpenSql(query, {QStringLiteral("select MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where ") + claimed});
     for (; !query.eof(); query.next()) {
-        found = true;
         earlier.rental += query.field(QStringLiteral("MENGE_MIETE")).asFloat();
         earlier.sale += query.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
     }
     ResetQuery(query);
-    if (found)
-        ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ") + condition});
+    ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=") + f.SqlInt(BookingKind::Cancelled)
+                    + QStringLiteral(" where ") + claimed});
     return earlier;
 }
 
