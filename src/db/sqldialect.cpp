@@ -134,9 +134,13 @@ public:
         sqlite3_create_function(handle, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr);
         sqlite3_create_function(handle, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr);
         QSqlQuery pragma(db);
-        // Write-ahead log: autocommitted inserts at scanner speed.
+        // Write-ahead log: autocommitted inserts at scanner speed. It is
+        // copied back into the file every 64 MB instead of every 4 MB: a
+        // take-over of many bookings would otherwise write the same pages
+        // back (and wait for the disk) again and again.
         for (const char *statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                                      "PRAGMA busy_timeout=5000", "PRAGMA foreign_keys=OFF"}) {
+                                      "PRAGMA wal_autocheckpoint=16384", "PRAGMA busy_timeout=5000",
+                                      "PRAGMA foreign_keys=OFF"}) {
             if (!pragma.exec(QString::fromLatin1(statement))) {
                 *error = pragma.lastError().text();
                 return false;

@@ -32,8 +32,10 @@ struct TakeOverRun
     std::function<void(bool)> working;
     // How many articles one database transaction takes over at most. An
     // article is never split: its bookings are taken over together or not
-    // at all.
-    int articlesPerTransaction = 500;
+    // at all. Each commit writes the shared index pages of the bookings
+    // again, so a transaction takes many; the claimed bookings stay locked
+    // for well under a second per transaction.
+    int articlesPerTransaction = 5000;
     // The plain way, kept to compare with: each booking read and written by
     // its own statements, each taking effect on its own (no transaction).
     bool statementByStatement = false;
