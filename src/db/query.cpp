@@ -132,8 +132,7 @@ void Query::openRaw()
 {
     prepareRun();
     run();
-    m_record = m_query.record();
-    m_fieldIndexes.clear();
+    takeRecord();
     m_active = true;
     m_empty = !m_query.first();
     m_eof = m_empty;
@@ -147,11 +146,20 @@ void Query::execRaw()
     static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|GRANT|SET|PRAGMA)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     m_rowsAffected = ddl.match(m_sql.value(0)).hasMatch() ? 0 : m_query.numRowsAffected();
-    m_record = m_query.record();
-    m_fieldIndexes.clear();
+    takeRecord();
     // Statements with RETURNING deliver a row.
     if (m_query.isSelect())
         m_query.first();
+}
+
+void Query::takeRecord()
+{
+    m_record = m_query.record();
+    m_fieldIndexes.clear();
+    m_declaredTypes.clear();
+    m_declaredTypes.reserve(m_record.count());
+    for (int i = 0; i < m_record.count(); ++i)
+        m_declaredTypes << m_record.field(i).metaType().id();
 }
 
 void Query::close()
@@ -208,15 +216,19 @@ bool Query::hasField(const QString &name) const
     return m_record.indexOf(name) >= 0;
 }
 
-Field Query::field(const QString &name) const
+int Query::fieldIndex(const QString &name) const
 {
     auto found = m_fieldIndexes.constFind(name);
     if (found == m_fieldIndexes.cend())
         found = m_fieldIndexes.insert(name, m_record.indexOf(name));
-    const int index = *found;
-    if (index < 0)
+    if (*found < 0)
         throw DbError(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
-    return field(index);
+    return *found;
+}
+
+Field Query::field(const QString &name) const
+{
+    return field(fieldIndex(name));
 }
 
 Field Query::field(int index) const
@@ -224,7 +236,7 @@ Field Query::field(int index) const
     if (!m_active || m_empty)
         return Field(QVariant(), m_db->regional());
     const QVariant value = m_query.value(index);
-    int declared = m_record.field(index).metaType().id();
+    int declared = m_declaredTypes.value(index, QMetaType::UnknownType);
     // Engines that keep dates as ISO text (SQLite) deliver them as strings.
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
     if (m_db->dialect().storesDatesAsText() && value.typeId() == QMetaType::QString) {

@@ -94,6 +94,9 @@ public:
 
     bool hasField(const QString &name) const;
     Field field(const QString &name) const;
+    // The position of a column in the result, for reading many rows by
+    // position; throws DbError when the result has no such column.
+    int fieldIndex(const QString &name) const;
     Field field(int index) const;
     int fieldCount() const;
     QString fieldName(int index) const;
@@ -114,6 +117,7 @@ public:
 private:
     void prepareRun();
     void run();
+    void takeRecord();
 
     Database *m_db;
     QString m_name;
@@ -123,6 +127,8 @@ private:
     // Field indexes by the names asked for, so that reading many rows by
     // name looks each name up once.
     mutable QHash<QString, int> m_fieldIndexes;
+    // The column types of the result, read once instead of per value.
+    QList<int> m_declaredTypes;
     bool m_unidirectional = false;
     bool m_active = false;
     bool m_eof = true;

@@ -293,8 +293,9 @@ public:
         EXPECT_EQ(existingHostTables(*db).size(), hostTables().size());
         const std::map<QString, qint64> after = tableCounts();
         for (const auto &[name, count] : before) {
-            if (!place.writes.contains(name))
+            if (!place.writes.contains(name)) {
                 EXPECT_EQ(after.at(name), count) << name.toStdString();
+            }
         }
         if (sameRoad) {
             EXPECT_EQ(counts.busy, harmless.busy);

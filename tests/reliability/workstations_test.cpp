@@ -444,8 +444,9 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
     for (const QString &number : numbers) {
         const QStringList kinds = rowsOf(*db, QStringLiteral("select BUCHART from ~INVENTUR where INVENTARNR=")
                                                   + db->format().QuoteSqlString(number) + QStringLiteral(" order by PROTNR desc"));
-        if (!kinds.isEmpty())
+        if (!kinds.isEmpty()) {
             EXPECT_EQ(kinds.first(), QStringLiteral("2")) << number.toStdString();
+        }
     }
 
     // No booking taken over twice, none taken over after a later count replaced it.

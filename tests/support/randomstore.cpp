@@ -35,10 +35,12 @@ public:
                    {text(branch), text(QStringLiteral("Filiale ") + branch), QStringLiteral("0")});
         for (int i = 0; i < articles; ++i)
             addArticle(i);
-        // Bookings of articles no MART row has, one without any number.
+        // Bookings of articles no MART row has, one without any number and
+        // one with an empty one (they sort next to each other).
         for (int i = 0; i < qMax(2, articles / 8); ++i)
             addBookings(QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0')), Article{});
         addBooking(QString(), Article{}, true);
+        addBooking(QString(), Article{}, false);
         transaction.commit();
         return m_store;
     }

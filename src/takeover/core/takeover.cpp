@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace vk {
@@ -361,30 +362,53 @@ private:
         q.setUnidirectional(true);
         OpenQuery(q);
 
+        // Columns by position, resolved once; the bookings come sorted by
+        // article, so an article's key texts are made once, not per booking.
+        const auto index = [&q](const char *name) { return q.fieldIndex(QString::fromLatin1(name)); };
+        const int protnr = index("PROTNR"), artnr = index("ARTNR"), date = index("BUCHDATUM"), user = index("BUCHUSER"),
+                  inventarnr = index("INVENTARNR"), batch = index("CHARGENNR"), mark = index("INVENTURKENNZEICHEN"),
+                  rental = index("MENGE_MIETE"), rentalBlocked = index("MENGE_MIETE_BESTANDNICHTDISP"),
+                  sale = index("MENGE_VERKAUF");
+        struct ArticleColumns
+        {
+            int kind, batchObligation, singleArticle, rentalAvailable, rentalBlocked, outOnRental;
+        };
+        std::optional<ArticleColumns> articleColumns;
+        if (withArticles)
+            articleColumns = ArticleColumns{index("ARTIKELART"), index("CHARGENZWANG"), index("EINZELARTIKEL"),
+                                            index("BESTANDSOLL"), index("BESTANDNICHTDISP"), index("AUSGEGEBEN")};
         QList<StockBooking> bookings;
-        const auto column = [&q](const char *name) { return q.field(QString::fromLatin1(name)); };
         for (; !q.eof(); q.next()) {
             StockBooking b;
-            b.protnr = column("PROTNR").value().toLongLong();
-            b.artnr = column("ARTNR").value();
-            b.date = column("BUCHDATUM").value();
-            b.user = column("BUCHUSER").value();
-            b.inventarnr = column("INVENTARNR").asString();
-            b.batch = column("CHARGENNR").asString();
-            b.mark = column("INVENTURKENNZEICHEN").asInteger();
-            b.rental = column("MENGE_MIETE").asFloat();
-            b.rentalBlocked = column("MENGE_MIETE_BESTANDNICHTDISP").asFloat();
-            b.sale = column("MENGE_VERKAUF").asFloat();
-            b.literal = m_f.QuoteSqlString(b.artnrText());
-            b.comparable = comparableKey(b.artnrText());
-            b.joined = withArticles && literalKeepsKey(b.artnrText(), b.artnr.isNull());
+            b.protnr = q.field(protnr).value().toLongLong();
+            b.artnr = q.field(artnr).value();
+            b.date = q.field(date).value();
+            b.user = q.field(user).value();
+            b.inventarnr = q.field(inventarnr).asString();
+            b.batch = q.field(batch).asString();
+            b.mark = q.field(mark).asInteger();
+            b.rental = q.field(rental).asFloat();
+            b.rentalBlocked = q.field(rentalBlocked).asFloat();
+            b.sale = q.field(sale).asFloat();
+            // An empty number and a missing one compare equal as values but
+            // not as keys.
+            if (!bookings.isEmpty() && bookings.last().artnr == b.artnr
+                && bookings.last().artnr.isNull() == b.artnr.isNull()) {
+                b.literal = bookings.last().literal;
+                b.comparable = bookings.last().comparable;
+                b.joined = bookings.last().joined;
+            } else {
+                b.literal = m_f.QuoteSqlString(b.artnrText());
+                b.comparable = comparableKey(b.artnrText());
+                b.joined = withArticles && literalKeepsKey(b.artnrText(), b.artnr.isNull());
+            }
             if (b.joined) {
-                b.article.kind = column("ARTIKELART").asInteger();
-                b.article.batchObligation = column("CHARGENZWANG").asInteger();
-                b.article.singlePiece.singleArticle = column("EINZELARTIKEL").asInteger();
-                b.article.singlePiece.rentalAvailable = column("BESTANDSOLL").asFloat();
-                b.article.singlePiece.rentalBlocked = column("BESTANDNICHTDISP").asFloat();
-                b.outOnRental = column("AUSGEGEBEN").asFloat();
+                b.article.kind = q.field(articleColumns->kind).asInteger();
+                b.article.batchObligation = q.field(articleColumns->batchObligation).asInteger();
+                b.article.singlePiece.singleArticle = q.field(articleColumns->singleArticle).asInteger();
+                b.article.singlePiece.rentalAvailable = q.field(articleColumns->rentalAvailable).asFloat();
+                b.article.singlePiece.rentalBlocked = q.field(articleColumns->rentalBlocked).asFloat();
+                b.outOnRental = q.field(articleColumns->outOnRental).asFloat();
             }
             bookings.append(b);
         }
