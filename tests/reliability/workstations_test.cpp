@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QUuid>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -98,6 +99,38 @@ TakeOverRun takeOverRun()
     return run;
 }
 
+// How a workstation's saves went.
+struct SaveCounts
+{
+    int saves = 0;
+    int conflicts = 0;
+    int errors = 0;
+};
+
+// Runs a save, again when the server refused it for a lock conflict; a
+// confirmed save logs the line it returns, a failure its message after "!".
+void saveAgainOnConflict(ScriptedPrompter &prompter, QTextStream &log, SaveCounts &counts,
+                         const std::function<QString()> &save)
+{
+    for (int tries = 0;; ++tries) {
+        prompter.clear();
+        try {
+            log << save() << "\n";
+            log.flush();
+            ++counts.saves;
+            return;
+        } catch (const SilentAbort &) {
+            if (isLockConflict(prompter.lastText()) && tries < 20) {
+                ++counts.conflicts;
+                continue;
+            }
+            ++counts.errors;
+            log << "!" << prompter.lastText().simplified() << "\n";
+            return;
+        }
+    }
+}
+
 // One workstation at the capture page: looks a number up, adds to an
 // earlier count as the duplicate hint offers or counts anew, and saves;
 // a save the server refused for a lock conflict is saved again.
@@ -106,14 +139,15 @@ void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QSt
 {
     QRandomGenerator random(quint32(index) * 7919u + 17u);
     Query query(db, QStringLiteral("qryInvErf"));
-    int saves = 0, duplicates = 0, conflicts = 0, errors = 0;
+    SaveCounts counts;
+    int duplicates = 0;
     while (clock.elapsed() < ms) {
         const QString number = numbers.at(random.bounded(int(numbers.size())));
         CaptureLookup found;
         try {
             found = lookUpCaptureNumber(query, number, CaptureOptions());
         } catch (const SilentAbort &) {
-            ++errors;
+            ++counts.errors;
             log << "!" << prompter.lastText().simplified() << "\n";
             continue;
         }
@@ -148,28 +182,14 @@ void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QSt
         row.serialNumber = found.serialNumber;
         row.type = found.type;
         row.description = found.description;
-        row.remark = QStringLiteral("W%1-%2").arg(index).arg(saves + errors + conflicts);
-        for (int tries = 0;; ++tries) {
-            prompter.clear();
-            try {
-                saveCapturedBooking(query, row, false, false);
-                log << row.remark << "\n";
-                log.flush();
-                ++saves;
-                break;
-            } catch (const SilentAbort &) {
-                if (isLockConflict(prompter.lastText()) && tries < 20) {
-                    ++conflicts;
-                    continue;
-                }
-                ++errors;
-                log << "!" << prompter.lastText().simplified() << "\n";
-                break;
-            }
-        }
+        row.remark = QStringLiteral("W%1-%2").arg(index).arg(counts.saves + counts.errors + counts.conflicts);
+        saveAgainOnConflict(prompter, log, counts, [&] {
+            saveCapturedBooking(query, row, false, false);
+            return row.remark;
+        });
     }
-    log << "#saves=" << saves << " duplicates=" << duplicates << " conflicts=" << conflicts << " errors=" << errors
-        << "\n";
+    log << "#saves=" << counts.saves << " duplicates=" << duplicates << " conflicts=" << counts.conflicts
+        << " errors=" << counts.errors << "\n";
 }
 
 // The workstation that takes the counts over, again and again.
@@ -206,34 +226,20 @@ void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStrin
     Query query(db, QStringLiteral("qryMobDat"));
     const ScanBookingTarget target{QStringLiteral("INV2024"), QStringLiteral("PLATZ%1").arg(index), QStringLiteral("F1"),
                                    QString(), QString(), QString(), 0};
-    int rows = 0, conflicts = 0, errors = 0;
+    SaveCounts counts;
     while (clock.elapsed() < ms) {
         ScanRow row;
         row.inventoryNumber = numbers.at(random.bounded(int(numbers.size())));
         row.quantity = 1;
         row.bookingDate = kToday;
         row.bookingTime = QStringLiteral("12:00:00");
-        for (int tries = 0;; ++tries) {
-            prompter.clear();
-            try {
-                EnrichScanRow(query, row, target.user);
-                BookScannedRows(query, {row}, target);
-                log << "S" << row.inventoryNumber << "\n";
-                log.flush();
-                ++rows;
-                break;
-            } catch (const SilentAbort &) {
-                if (isLockConflict(prompter.lastText()) && tries < 20) {
-                    ++conflicts;
-                    continue;
-                }
-                ++errors;
-                log << "!" << prompter.lastText().simplified() << "\n";
-                break;
-            }
-        }
+        saveAgainOnConflict(prompter, log, counts, [&] {
+            EnrichScanRow(query, row, target.user);
+            BookScannedRows(query, {row}, target);
+            return QLatin1Char('S') + row.inventoryNumber;
+        });
     }
-    log << "#scans=" << rows << " conflicts=" << conflicts << " errors=" << errors << "\n";
+    log << "#scans=" << counts.saves << " conflicts=" << counts.conflicts << " errors=" << counts.errors << "\n";
 }
 
 } // namespace
