@@ -6,6 +6,8 @@
 #include "common/silentabort.h"
 
 #include <QSqlError>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace vk {
 
@@ -78,6 +80,9 @@ bool Database::reconnect()
 
 bool Database::isConnectionError(const QSqlError &error)
 {
+    // Qt's SQLite driver reports a busy file as a connection error.
+    if (isLockConflict(error))
+        return false;
     if (error.type() == QSqlError::ConnectionError)
         return true;
     const QString code = error.nativeErrorCode();
@@ -92,6 +97,42 @@ bool Database::isConnectionError(const QSqlError &error)
            || text.contains(QLatin1String("server has gone away")) || text.contains(QLatin1String("lost connection"))
            || text.contains(QLatin1String("connection shutdown")) || text.contains(QLatin1String("error writing data to the connection"))
            || text.contains(QLatin1String("error reading data from the connection"));
+}
+
+bool Database::isLockConflict(const QSqlError &error)
+{
+    // MariaDB: deadlock, lock wait timeout; Firebird (SQL code): deadlock
+    // or update conflict; SQLite: busy, locked.
+    static const QStringList codes = {QStringLiteral("1213"), QStringLiteral("1205"), QStringLiteral("-913"),
+                                      QStringLiteral("5"), QStringLiteral("6")};
+    return codes.contains(error.nativeErrorCode());
+}
+
+void RetryOnLockConflict(Database &db, const std::function<void()> &action)
+{
+    constexpr int kAttempts = 5;
+    if (db.inTransaction()) {
+        action();
+        return;
+    }
+    for (int attempt = 1; attempt < kAttempts; ++attempt) {
+        ++db.m_lockRetries;
+        try {
+            action();
+            --db.m_lockRetries;
+            return;
+        } catch (const LockConflict &) {
+            --db.m_lockRetries;
+            ++db.m_lockConflictsRetried;
+        } catch (...) {
+            --db.m_lockRetries;
+            throw;
+        }
+        // The other workstation finishes first; a random pause keeps two
+        // retrying stations from meeting again.
+        QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
+    }
+    action();
 }
 
 QString Database::connectionLostNote()

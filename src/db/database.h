@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regionalsettings.h"
+#include "common/silentabort.h"
 #include "connectionconfig.h"
 #include "sqlformat.h"
 
@@ -60,6 +61,14 @@ public:
     static bool isConnectionError(const class QSqlError &error);
     // Added to the engine's text when the connection is gone.
     static QString connectionLostNote();
+    // Whether the engine ended the statement for rows another connection
+    // holds: a deadlock, a lock wait run out, a concurrent update.
+    static bool isLockConflict(const class QSqlError &error);
+    // While positive, a lock conflict ends the action without a message
+    // (LockConflict), because RetryOnLockConflict runs it again.
+    bool retriesLockConflicts() const { return m_lockRetries > 0; }
+    // How many actions RetryOnLockConflict has run again on this connection.
+    int lockConflictsRetried() const { return m_lockConflictsRetried; }
 
     // Transactions nest: only the outermost one reaches the database.
     bool beginTransaction();
@@ -78,7 +87,25 @@ private:
     bool m_connectionLost = false;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
+    int m_lockRetries = 0;
+    int m_lockConflictsRetried = 0;
+
+    friend void RetryOnLockConflict(Database &db, const std::function<void()> &action);
 };
+
+// A lock conflict inside RetryOnLockConflict: the action ends silently and runs again.
+class LockConflict : public SilentAbort
+{
+public:
+    const char *what() const noexcept override { return "lock conflict"; }
+};
+
+// Runs an action that is one transaction of its own. When the server ends
+// it for a lock conflict with another workstation, it runs again after a
+// short pause, a few times; the last attempt reports its error as usual.
+// Inside a transaction that began before, the action runs once: the
+// conflict has undone more than the action.
+void RetryOnLockConflict(Database &db, const std::function<void()> &action);
 
 // Makes the statements of one user action all-or-nothing: rolled back when
 // the action ends by an error (SilentAbort or any exception), committed by

@@ -125,7 +125,7 @@ void Query::run()
         m_db->markConnectionLost();
         throw DbError(error.text() + Database::connectionLostNote());
     }
-    throw DbError(error.text());
+    throw DbError(error.text(), Database::isLockConflict(error));
 }
 
 void Query::openRaw()

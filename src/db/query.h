@@ -18,15 +18,19 @@ class RegionalSettings;
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message)
+    explicit DbError(const QString &message, bool lockConflict = false)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_lockConflict(lockConflict)
     {
     }
     QString message() const { return m_message; }
+    // The server ended the statement because another workstation held the rows.
+    bool lockConflict() const { return m_lockConflict; }
 
 private:
     QString m_message;
+    bool m_lockConflict = false;
 };
 
 // One column of the current row; null reads as empty text, 0 or no date.

@@ -16,8 +16,10 @@ void resolveOwners(Query &query)
     query.setSql(ResolveTableOwners(query.sql(), db.tablePrefix(), db.type()));
 }
 
-[[noreturn]] void reportAndAbort(Query &query, const QString &text)
+[[noreturn]] void reportAndAbort(Query &query, const DbError &error, const QString &text)
 {
+    if (error.lockConflict() && query.database().retriesLockConflicts())
+        throw LockConflict();
     if (Prompter *prompter = query.database().prompter())
         prompter->message(MsgIcon::Warning, text);
     throw SilentAbort();
@@ -56,7 +58,7 @@ bool OpenSql(Query &query, const QStringList &lines)
             query.enableControls();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e.message());
+        reportAndAbort(query, e, e.message());
     }
     return true;
 }
@@ -68,7 +70,7 @@ bool OpenQuery(Query &query)
     try {
         whileBusy(query.database(), [&] { query.openRaw(); });
     } catch (const DbError &e) {
-        reportAndAbort(query, e.message() + QStringLiteral("\n\nTabelle: ") + query.name()
+        reportAndAbort(query, e, e.message() + QStringLiteral("\n\nTabelle: ") + query.name()
                                   + QStringLiteral("\n\n") + query.sqlText()
                                   + QStringLiteral("\r\r"));
     }
@@ -85,7 +87,7 @@ bool ExecSql(Query &query, const QStringList &lines)
             query.execRaw();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e.message());
+        reportAndAbort(query, e, e.message());
     }
     return true;
 }
@@ -96,7 +98,7 @@ void ExecQuery(Query &query)
     try {
         query.execRaw();
     } catch (const DbError &e) {
-        reportAndAbort(query, e.message());
+        reportAndAbort(query, e, e.message());
     }
 }
 

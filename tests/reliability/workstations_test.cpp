@@ -42,14 +42,6 @@ QString env(const char *name)
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-// The server's answer to two workstations wanting the same rows: the action
-// is ended and the user saves again.
-bool isLockConflict(const QString &message)
-{
-    return message.contains(QLatin1String("Deadlock"), Qt::CaseInsensitive)
-           || message.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive);
-}
-
 // Figures a worker writes as the last line of its log: "#name=value ...".
 QMap<QString, int> figuresOf(const QStringList &lines)
 {
@@ -103,37 +95,27 @@ TakeOverRun takeOverRun()
 struct SaveCounts
 {
     int saves = 0;
-    int conflicts = 0;
     int errors = 0;
 };
 
-// Runs a save, again when the server refused it for a lock conflict; a
-// confirmed save logs the line it returns, a failure its message after "!".
-void saveAgainOnConflict(ScriptedPrompter &prompter, QTextStream &log, SaveCounts &counts,
-                         const std::function<QString()> &save)
+// Runs a save: a confirmed one logs the line it returns, a failure its
+// message after "!". Lock conflicts with the other stations are the
+// program's to settle: the workstation does not save again.
+void logSave(ScriptedPrompter &prompter, QTextStream &log, SaveCounts &counts, const std::function<QString()> &save)
 {
-    for (int tries = 0;; ++tries) {
-        prompter.clear();
-        try {
-            log << save() << "\n";
-            log.flush();
-            ++counts.saves;
-            return;
-        } catch (const SilentAbort &) {
-            if (isLockConflict(prompter.lastText()) && tries < 20) {
-                ++counts.conflicts;
-                continue;
-            }
-            ++counts.errors;
-            log << "!" << prompter.lastText().simplified() << "\n";
-            return;
-        }
+    prompter.clear();
+    try {
+        log << save() << "\n";
+        log.flush();
+        ++counts.saves;
+    } catch (const SilentAbort &) {
+        ++counts.errors;
+        log << "!" << prompter.lastText().simplified() << "\n";
     }
 }
 
 // One workstation at the capture page: looks a number up, adds to an
-// earlier count as the duplicate hint offers or counts anew, and saves;
-// a save the server refused for a lock conflict is saved again.
+// earlier count as the duplicate hint offers or counts anew, and saves.
 void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QStringList &numbers,
                   const QElapsedTimer &clock, qint64 ms, QTextStream &log)
 {
@@ -182,20 +164,20 @@ void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QSt
         row.serialNumber = found.serialNumber;
         row.type = found.type;
         row.description = found.description;
-        row.remark = QStringLiteral("W%1-%2").arg(index).arg(counts.saves + counts.errors + counts.conflicts);
-        saveAgainOnConflict(prompter, log, counts, [&] {
+        row.remark = QStringLiteral("W%1-%2").arg(index).arg(counts.saves + counts.errors);
+        logSave(prompter, log, counts, [&] {
             saveCapturedBooking(query, row, false, false);
             return row.remark;
         });
     }
-    log << "#saves=" << counts.saves << " duplicates=" << duplicates << " conflicts=" << counts.conflicts
-        << " errors=" << counts.errors << "\n";
+    log << "#saves=" << counts.saves << " duplicates=" << duplicates << " errors=" << counts.errors
+        << " retried=" << db.lockConflictsRetried() << "\n";
 }
 
 // The workstation that takes the counts over, again and again.
 void takeOverUntil(Database &db, ScriptedPrompter &prompter, const QElapsedTimer &clock, qint64 ms, QTextStream &log)
 {
-    int runs = 0, takenOver = 0, conflicts = 0, errors = 0;
+    int runs = 0, takenOver = 0, errors = 0;
     while (clock.elapsed() < ms) {
         prompter.clear();
         prompter.answer(MsgResult::Yes);
@@ -203,22 +185,17 @@ void takeOverUntil(Database &db, ScriptedPrompter &prompter, const QElapsedTimer
             takenOver += TakeOverCountedStock(db, prompter, takeOverRun()).value_or(0);
             ++runs;
         } catch (const SilentAbort &) {
-            if (isLockConflict(prompter.lastText())) {
-                ++conflicts;
-            } else {
-                ++errors;
-                log << "!" << prompter.lastText().simplified() << "\n";
-            }
+            ++errors;
+            log << "!" << prompter.lastText().simplified() << "\n";
         }
         QThread::msleep(50);
     }
-    log << "#runs=" << runs << " takenover=" << takenOver << " takeoverconflicts=" << conflicts
-        << " errors=" << errors << "\n";
+    log << "#runs=" << runs << " takenover=" << takenOver << " errors=" << errors
+        << " takeoverretried=" << db.lockConflictsRetried() << "\n";
 }
 
 // One workstation booking scanner transfers of one piece each on numbers
-// other stations scan too; a row the server refused for a lock conflict is
-// booked again. Every confirmed row is logged as "S<number>".
+// other stations scan too. Every confirmed row is logged as "S<number>".
 void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStringList &numbers,
                const QElapsedTimer &clock, qint64 ms, QTextStream &log)
 {
@@ -233,13 +210,13 @@ void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStrin
         row.quantity = 1;
         row.bookingDate = kToday;
         row.bookingTime = QStringLiteral("12:00:00");
-        saveAgainOnConflict(prompter, log, counts, [&] {
+        logSave(prompter, log, counts, [&] {
             EnrichScanRow(query, row, target.user);
             BookScannedRows(query, {row}, target);
             return QLatin1Char('S') + row.inventoryNumber;
         });
     }
-    log << "#scans=" << counts.saves << " conflicts=" << counts.conflicts << " errors=" << counts.errors << "\n";
+    log << "#scans=" << counts.saves << " errors=" << counts.errors << " retried=" << db.lockConflictsRetried() << "\n";
 }
 
 } // namespace
@@ -485,13 +462,13 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
 
     std::printf("workstations: %d capture workers and one take-over on %lld numbers for %d s (%lld ms in all)\n"
                 "  saves confirmed: %d, rows in INVENTUR: %lld, earlier counts found by the capture check: %d\n"
-                "  lock conflicts saved again: %d, take-over runs: %d (ended by a lock conflict: %d),"
+                "  saves run again after a lock conflict: %d, take-over runs: %d (transactions run again: %d),"
                 " bookings taken over during the run: %d, after it: %d\n"
                 "  bookings booked twice: %lld, replaced counts booked: %lld, stock lines compared: %lld\n",
                 kCaptureWorkers, static_cast<long long>(numbers.size()), kSeconds, static_cast<long long>(concurrentMs),
                 figures.value(QStringLiteral("saves")), static_cast<long long>(saved.size()),
-                figures.value(QStringLiteral("duplicates")), figures.value(QStringLiteral("conflicts")),
-                figures.value(QStringLiteral("runs")), figures.value(QStringLiteral("takeoverconflicts")),
+                figures.value(QStringLiteral("duplicates")), figures.value(QStringLiteral("retried")),
+                figures.value(QStringLiteral("runs")), figures.value(QStringLiteral("takeoverretried")),
                 figures.value(QStringLiteral("takenover")), *lastRun, static_cast<long long>(twice),
                 static_cast<long long>(afterReplaced), static_cast<long long>(concurrentStock.size()));
 }
@@ -520,9 +497,9 @@ TEST_P(Workstations, ScanningOneNumberOnSeveralStationsCarriesEveryCount)
         EXPECT_LE(rows, kCaptureWorkers) << number.toStdString();
     }
     std::printf("workstations: %d scanner stations on %lld numbers for %d s: rows booked: %d,"
-                " lock conflicts booked again: %d\n",
+                " rows booked again after a lock conflict: %d\n",
                 kCaptureWorkers, static_cast<long long>(numbers.size()), kSeconds,
-                logs.figures.value(QStringLiteral("scans")), logs.figures.value(QStringLiteral("conflicts")));
+                logs.figures.value(QStringLiteral("scans")), logs.figures.value(QStringLiteral("retried")));
 }
 
 INSTANTIATE_TEST_SUITE_P(MariaDb, Workstations, ::testing::Values(DatabaseType::MySql), engineName);

@@ -118,14 +118,17 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
         return CaptureSaveResult::BranchMissing;
     if (batchRequired && row.batch.value_or(QString()).trimmed().isEmpty())
         return CaptureSaveResult::BatchMissing;
-    // Cancelling the earlier booking and writing the new one stand or fall together.
-    Transaction transaction(query.database());
-    replaceEarlierCapture(query, row.inventoryNumber, batchRequired ? row.batch : std::nullopt, row.branch);
     BookingRow booking = row;
     if (!batchRequired)
         booking.batch = QString();
-    insertBooking(query.database(), booking);
-    transaction.commit();
+    // Cancelling the earlier booking and writing the new one stand or fall
+    // together, and are done again after a lock conflict with another station.
+    RetryOnLockConflict(query.database(), [&] {
+        Transaction transaction(query.database());
+        replaceEarlierCapture(query, row.inventoryNumber, batchRequired ? row.batch : std::nullopt, row.branch);
+        insertBooking(query.database(), booking);
+        transaction.commit();
+    });
     return CaptureSaveResult::Saved;
 }
 

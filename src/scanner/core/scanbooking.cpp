@@ -113,18 +113,22 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
     int booked = 0;
     for (const ScanRow &row : rows) {
         // Cancelling the earlier counts and writing the row's booking stand
-        // or fall together: a lost connection must not leave the count cancelled.
-        Transaction transaction(query.database());
-        Quantities earlier;
-        // An empty number would match unrelated bookings without a number.
-        if (!row.inventoryNumber.trimmed().isEmpty()) {
-            if (isIndividualArticle(query, row.articleNumber))
-                replaceEarlierCapture(query, row.inventoryNumber, std::nullopt, target.branch);
-            else
-                earlier = takeOverEarlierCounts(query, row.inventoryNumber, target.branch);
-        }
-        insertBooking(query.database(), bookingOf(row, target, earlier));
-        transaction.commit();
+        // or fall together: a lost connection must not leave the count
+        // cancelled. A station booking the same number at the same moment
+        // can end the row by a lock conflict; it is booked again.
+        RetryOnLockConflict(query.database(), [&] {
+            Transaction transaction(query.database());
+            Quantities earlier;
+            // An empty number would match unrelated bookings without a number.
+            if (!row.inventoryNumber.trimmed().isEmpty()) {
+                if (isIndividualArticle(query, row.articleNumber))
+                    replaceEarlierCapture(query, row.inventoryNumber, std::nullopt, target.branch);
+                else
+                    earlier = takeOverEarlierCounts(query, row.inventoryNumber, target.branch);
+            }
+            insertBooking(query.database(), bookingOf(row, target, earlier));
+            transaction.commit();
+        });
         // The capture page clears its manufacturer and remark after a booking.
         target.manufacturer.clear();
         target.remark.clear();

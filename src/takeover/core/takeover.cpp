@@ -83,9 +83,14 @@ int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking
                 ++next;
             while (next < bookings.size() && articleOf(bookings.at(next)) == article);
         }
-        Transaction transaction(db);
-        const int countedHere = takeOverChunk(std::span<const Booking>(bookings.constData() + first, next - first));
-        transaction.commit();
+        int countedHere = 0;
+        // A lock conflict with a capturing workstation ends the transaction;
+        // it is taken over again, claiming what is still current then.
+        RetryOnLockConflict(db, [&] {
+            Transaction transaction(db);
+            countedHere = takeOverChunk(std::span<const Booking>(bookings.constData() + first, next - first));
+            transaction.commit();
+        });
         counted += countedHere;
     }
     return counted;
