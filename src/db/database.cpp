@@ -102,20 +102,20 @@ bool Database::isConnectionError(const QSqlError &error)
 bool Database::isLockConflict(const QSqlError &error)
 {
     // MariaDB: deadlock, lock wait timeout; Firebird (SQL code): deadlock
-    // or update conflict; SQLite: busy, locked.
+    // or update conflict; SQLite: busy, locked, and a read snapshot that
+    // another connection's write has overtaken.
     static const QStringList codes = {QStringLiteral("1213"), QStringLiteral("1205"), QStringLiteral("-913"),
-                                      QStringLiteral("5"), QStringLiteral("6")};
+                                      QStringLiteral("5"),    QStringLiteral("6"),    QStringLiteral("517")};
     return codes.contains(error.nativeErrorCode());
 }
 
 void RetryOnLockConflict(Database &db, const std::function<void()> &action)
 {
-    constexpr int kAttempts = 5;
     if (db.inTransaction()) {
         action();
         return;
     }
-    for (int attempt = 1; attempt < kAttempts; ++attempt) {
+    for (int attempt = 1; attempt < kLockConflictAttempts; ++attempt) {
         ++db.m_lockRetries;
         try {
             action();
@@ -128,9 +128,10 @@ void RetryOnLockConflict(Database &db, const std::function<void()> &action)
             --db.m_lockRetries;
             throw;
         }
-        // The other workstation finishes first; a random pause keeps two
-        // retrying stations from meeting again.
-        QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
+        // The other workstation finishes first. Pauses that grow and vary
+        // keep stations that met from meeting again at once.
+        const int pause = qMin(10 << (attempt - 1), 160);
+        QThread::msleep(pause + QRandomGenerator::global()->bounded(pause));
     }
     action();
 }

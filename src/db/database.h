@@ -100,9 +100,13 @@ public:
     const char *what() const noexcept override { return "lock conflict"; }
 };
 
+// How often RetryOnLockConflict runs an action at most.
+inline constexpr int kLockConflictAttempts = 10;
+
 // Runs an action that is one transaction of its own. When the server ends
 // it for a lock conflict with another workstation, it runs again after a
-// short pause, a few times; the last attempt reports its error as usual.
+// short pause, up to kLockConflictAttempts times in all; the last attempt
+// reports its error as usual.
 // Inside a transaction that began before, the action runs once: the
 // conflict has undone more than the action.
 void RetryOnLockConflict(Database &db, const std::function<void()> &action);

@@ -157,13 +157,13 @@ std::vector<DatabaseType> enginesWithLockTimeout()
 TEST_P(LockTimeout, LastAttemptReportsTheConflict)
 {
     waitForLocksAtMost(GetParam() == DatabaseType::MySql ? 1000 : 200);
-    RowHolder holder(config, std::chrono::seconds(30));
+    RowHolder holder(config, std::chrono::seconds(60));
     ASSERT_EQ(holder.waitUntilHeld(), QString());
 
     int attempts = 0;
     EXPECT_THROW(RetryOnLockConflict(*db, [&] { renameRow(attempts); }), SilentAbort);
-    EXPECT_EQ(attempts, 5);
-    EXPECT_EQ(db->lockConflictsRetried(), 4);
+    EXPECT_EQ(attempts, kLockConflictAttempts);
+    EXPECT_EQ(db->lockConflictsRetried(), kLockConflictAttempts - 1);
     EXPECT_EQ(prompter.shown.size(), 1u);
     EXPECT_FALSE(db->inTransaction());
     holder.finish();
@@ -175,7 +175,7 @@ TEST_P(LockTimeout, LastAttemptReportsTheConflict)
 TEST_P(LockTimeout, InsideAnOuterTransactionTheActionRunsOnce)
 {
     waitForLocksAtMost(GetParam() == DatabaseType::MySql ? 1000 : 200);
-    RowHolder holder(config, std::chrono::seconds(30));
+    RowHolder holder(config, std::chrono::seconds(60));
     ASSERT_EQ(holder.waitUntilHeld(), QString());
 
     int attempts = 0;

@@ -10,6 +10,7 @@
 #include "takeover/core/takeover.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -206,7 +207,11 @@ void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStrin
     SaveCounts counts;
     while (clock.elapsed() < ms) {
         ScanRow row;
-        row.inventoryNumber = numbers.at(random.bounded(int(numbers.size())));
+        // The first round goes through the numbers in the same order on
+        // every station: each number's first count is made on all at once.
+        row.inventoryNumber = counts.saves + counts.errors < numbers.size()
+                                  ? numbers.at(counts.saves + counts.errors)
+                                  : numbers.at(random.bounded(int(numbers.size())));
         row.quantity = 1;
         row.bookingDate = kToday;
         row.bookingTime = QStringLiteral("12:00:00");
@@ -234,6 +239,8 @@ TEST(WorkstationRole, DISABLED_Run)
     QFile file(env("VK_WORKSTATION_LOG"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
     QTextStream log(&file);
+    // All workers begin at the same moment, so that first counts meet.
+    QThread::msleep(qMax<qint64>(0, env("VK_WORKSTATION_START").toLongLong() - QDateTime::currentMSecsSinceEpoch()));
     QElapsedTimer clock;
     clock.start();
     const qint64 ms = env("VK_WORKSTATION_MS").toLongLong();
@@ -264,6 +271,7 @@ protected:
     QList<std::shared_ptr<QProcess>> startWorkers(const QStringList &roles, const QStringList &numbers)
     {
         QList<std::shared_ptr<QProcess>> workers;
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
         for (int i = 0; i < roles.size(); ++i) {
             auto process = std::make_shared<QProcess>();
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -273,6 +281,7 @@ protected:
             environment.insert(QStringLiteral("VK_WORKSTATION_NUMBERS"), numbers.join(QLatin1Char(',')));
             environment.insert(QStringLiteral("VK_WORKSTATION_LOG"), logPath(i + 1));
             environment.insert(QStringLiteral("VK_WORKSTATION_MS"), QString::number(kSeconds * 1000));
+            environment.insert(QStringLiteral("VK_WORKSTATION_START"), QString::number(start));
             process->setProcessEnvironment(environment);
             process->setProcessChannelMode(QProcess::MergedChannels);
             process->start(QCoreApplication::applicationFilePath(),
@@ -474,14 +483,13 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
 }
 
 // Several stations book scanner transfers of one piece each on the same
-// counted numbers: the current bookings of a number carry every count, in
-// one booking but for first counts made at the same moment.
+// counted numbers: one current booking of each number carries every count.
 TEST_P(Workstations, ScanningOneNumberOnSeveralStationsCarriesEveryCount)
 {
     createHostSchema(*db);
     fillDemoData(*db, demoOptions());
-    const QStringList numbers = countedNumbers(3);
-    ASSERT_EQ(numbers.size(), 3);
+    const QStringList numbers = countedNumbers(12);
+    ASSERT_GE(numbers.size(), 6);
 
     const WorkerLogs logs = finish(startWorkers(QStringList(kCaptureWorkers, QStringLiteral("scanner")), numbers));
     EXPECT_GT(logs.figures.value(QStringLiteral("scans")), 0);
@@ -491,10 +499,8 @@ TEST_P(Workstations, ScanningOneNumberOnSeveralStationsCarriesEveryCount)
                                                                " where BUCHART=1 and FILIALE='F1' and INVENTARNR=")
                                                     + db->format().QuoteSqlString(number));
         ASSERT_EQ(current.size(), 1);
-        const int rows = current.first().section(QLatin1Char('|'), 0, 0).toInt();
+        EXPECT_EQ(current.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("1")) << number.toStdString();
         EXPECT_EQ(current.first().section(QLatin1Char('|'), 1).toDouble(), double(scans)) << number.toStdString();
-        EXPECT_GE(rows, 1) << number.toStdString();
-        EXPECT_LE(rows, kCaptureWorkers) << number.toStdString();
     }
     std::printf("workstations: %d scanner stations on %lld numbers for %d s: rows booked: %d,"
                 " rows booked again after a lock conflict: %d\n",

@@ -30,6 +30,9 @@ bool isIndividualArticle(Query &query, const QString &articleNumber)
 // The bookings are claimed before they are summed: the claiming update
 // waits for another workstation booking the same number and then sees its
 // latest state, so two stations never both carry the same earlier count.
+// It is sent for a first count too: the servers then let two first counts
+// of one number meet as a lock conflict, and the one booked again carries
+// the other instead of standing beside it.
 Quantities takeOverEarlierCounts(Query &query, const QString &number, const QString &branch)
 {
     const SqlFormat &f = query.database().format();
@@ -38,9 +41,6 @@ Quantities takeOverEarlierCounts(Query &query, const QString &number, const QStr
     const QString current = ofNumber + f.SqlInt(BookingKind::Current);
     const QString claimed = ofNumber + f.SqlInt(BookingKind::BeingTakenOver);
     Quantities earlier;
-    // The first count of a number claims nothing: no locks, no waiting.
-    if (!hasCurrentBooking(query, number, branch))
-        return earlier;
     ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=") + f.SqlInt(BookingKind::BeingTakenOver)
                     + QStringLiteral(" where ") + current});
     if (query.rowsAffected() == 0)
