@@ -115,18 +115,24 @@ void RetryOnLockConflict(Database &db, const std::function<void()> &action)
         action();
         return;
     }
+    // While it stands, a lock conflict ends the action silently.
+    struct RetryScope
+    {
+        explicit RetryScope(Database &db)
+            : db(db)
+        {
+            ++db.m_lockRetries;
+        }
+        ~RetryScope() { --db.m_lockRetries; }
+        Database &db;
+    };
     for (int attempt = 1; attempt < kLockConflictAttempts; ++attempt) {
-        ++db.m_lockRetries;
         try {
+            RetryScope scope(db);
             action();
-            --db.m_lockRetries;
             return;
         } catch (const LockConflict &) {
-            --db.m_lockRetries;
             ++db.m_lockConflictsRetried;
-        } catch (...) {
-            --db.m_lockRetries;
-            throw;
         }
         // The other workstation finishes first. Pauses that grow and vary
         // keep stations that met from meeting again at once.

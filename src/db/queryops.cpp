@@ -16,12 +16,13 @@ void resolveOwners(Query &query)
     query.setSql(ResolveTableOwners(query.sql(), db.tablePrefix(), db.type()));
 }
 
-[[noreturn]] void reportAndAbort(Query &query, const DbError &error, const QString &text)
+// Shows the engine's error, followed by the detail, and ends the action.
+[[noreturn]] void reportAndAbort(Query &query, const DbError &error, const QString &detail = QString())
 {
     if (error.lockConflict() && query.database().retriesLockConflicts())
         throw LockConflict();
     if (Prompter *prompter = query.database().prompter())
-        prompter->message(MsgIcon::Warning, text);
+        prompter->message(MsgIcon::Warning, error.message() + detail);
     throw SilentAbort();
 }
 
@@ -58,7 +59,7 @@ bool OpenSql(Query &query, const QStringList &lines)
             query.enableControls();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e, e.message());
+        reportAndAbort(query, e);
     }
     return true;
 }
@@ -70,7 +71,7 @@ bool OpenQuery(Query &query)
     try {
         whileBusy(query.database(), [&] { query.openRaw(); });
     } catch (const DbError &e) {
-        reportAndAbort(query, e, e.message() + QStringLiteral("\n\nTabelle: ") + query.name()
+        reportAndAbort(query, e, QStringLiteral("\n\nTabelle: ") + query.name()
                                   + QStringLiteral("\n\n") + query.sqlText()
                                   + QStringLiteral("\r\r"));
     }
@@ -87,7 +88,7 @@ bool ExecSql(Query &query, const QStringList &lines)
             query.execRaw();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e, e.message());
+        reportAndAbort(query, e);
     }
     return true;
 }
@@ -98,7 +99,7 @@ void ExecQuery(Query &query)
     try {
         query.execRaw();
     } catch (const DbError &e) {
-        reportAndAbort(query, e, e.message());
+        reportAndAbort(query, e);
     }
 }
 
