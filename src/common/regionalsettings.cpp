@@ -1,6 +1,8 @@
 #include "regionalsettings.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace vk {
@@ -54,17 +56,33 @@ QDate RegionalSettings::parseDate(const QString &text) const
 
 QString RegionalSettings::formatNumber(double value, int decimals, bool grouped) const
 {
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
-    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    QString integerPart = digits.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = decimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    // Called for every number of a list: no regular expressions, few copies.
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    const bool negative = value < 0 && std::any_of(digits.cbegin(), digits.cend(), [](QChar c) {
+                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+                          });
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString result;
+    if (negative)
+        result += QLatin1Char('-');
+    QStringView integerPart = QStringView(digits).first(point < 0 ? digits.size() : point);
     if (grouped) {
-        for (int pos = integerPart.size() - 3; pos > 0; pos -= 3)
-            integerPart.insert(pos, m_thousands);
+        qsizetype lead = integerPart.size() % 3;
+        if (lead == 0)
+            lead = 3;
+        result += integerPart.first(std::min(lead, integerPart.size()));
+        for (qsizetype pos = lead; pos < integerPart.size(); pos += 3) {
+            result += m_thousands;
+            result += integerPart.sliced(pos, 3);
+        }
+    } else {
+        result += integerPart;
     }
-    QString result = negative ? QStringLiteral("-") + integerPart : integerPart;
-    if (decimals > 0)
-        result += m_decimal + fraction;
+    if (decimals > 0) {
+        result += m_decimal;
+        if (point >= 0)
+            result += QStringView(digits).sliced(point + 1);
+    }
     return result;
 }
 

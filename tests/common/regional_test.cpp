@@ -10,6 +10,10 @@ TEST(RegionalSettings, GermanFormatsNumbersAndDates)
     EXPECT_EQ(de.formatQuantity(1234567.25), QStringLiteral("1.234.567,3"));
     EXPECT_EQ(de.formatQuantity(-0.04), QStringLiteral("0,0"));
     EXPECT_EQ(de.formatQuantity(-1500), QStringLiteral("-1.500,0"));
+    // Group boundaries: a full leading group and none at all.
+    EXPECT_EQ(de.formatQuantity(123456), QStringLiteral("123.456,0"));
+    EXPECT_EQ(de.formatQuantity(999.96), QStringLiteral("1.000,0"));
+    EXPECT_EQ(de.formatQuantity(7), QStringLiteral("7,0"));
     EXPECT_EQ(de.formatPrice(12.5), QStringLiteral("12,500"));
     EXPECT_EQ(de.formatGeneral(1.5), QStringLiteral("1,5"));
     EXPECT_EQ(de.formatGeneral(100), QStringLiteral("100"));

@@ -90,6 +90,36 @@ TEST(ListWriter, HeadIsWrittenInOrderWithTheLogosThatExist)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
+TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
+{
+    // Lines of every kind, with ones longer than a whole write block, so
+    // that pieces end and begin at every offset of a block.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("liste.htm"));
+    ScriptedPrompter prompter;
+    ListWriter writer(prompter, QString());
+    ASSERT_TRUE(writer.WriteListHead(path));
+    QByteArray expected;
+    const QString samples[] = {QStringLiteral("Zählliste"), QStringLiteral("ASCII only"), QStringLiteral("€ 12,50 \U0001F600 Ende"),
+                               QString(70000, QLatin1Char('x')), QStringLiteral("ä").repeated(50000), QString()};
+    for (int i = 0; i < 400; ++i) {
+        const QString &text = samples[i % std::size(samples)];
+        const QString line = text + QString::number(i);
+        if (i % 3 == 0) {
+            writer.WriteCell(line, QStringLiteral("left"));
+            expected += ListWriter::cellLine(line, QStringLiteral("left"), {}, {}, {}, 0, {}).toUtf8() + "\r\n";
+        } else {
+            writer.WriteLine(line);
+            expected += line.toUtf8() + "\r\n";
+        }
+    }
+    writer.CloseListFile();
+    const QByteArray bytes = readAll(path);
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes.endsWith(expected)) << "the lines after the head, as UTF-8 with CR LF";
+    EXPECT_EQ(bytes.count("\xF0\x9F\x98\x80"), 67) << "a character beyond 16 bits in four bytes";
+}
+
 TEST(ListWriter, AFileThatCannotBeCreatedIsReported)
 {
     QTemporaryDir dir;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace vk {
 
 namespace {
@@ -40,6 +42,8 @@ const char *const kStyleLines[] = {
 
 // The lines are buffered and written in blocks of about this size.
 constexpr qsizetype kFlushSize = 64 * 1024;
+// The buffer: a full block plus room for the piece that fills it.
+constexpr qsizetype kBlockSize = 2 * kFlushSize;
 
 QString logoLine(const QString &folder, const QString &fileName, const char *align)
 {
@@ -70,7 +74,9 @@ bool ListWriter::WriteListHead(const QString &filePath)
                          + QStringLiteral(" konnte nicht geöffnet werden!"));
         return false;
     }
-    m_buffer.reserve(kFlushSize + 4096);
+    if (!m_block)
+        m_block = std::make_unique<char[]>(kBlockSize);
+    m_used = 0;
     WriteLine(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"));
     WriteLine(QStringLiteral("<html>"));
     WriteLine(QStringLiteral("<head>"));
@@ -169,37 +175,55 @@ void ListWriter::requireOpen() const
 
 void ListWriter::appendUtf8(QStringView text)
 {
+    // A UTF-16 unit takes at most three bytes.
+    const qsizetype worstCase = 3 * text.size();
+    if (m_used + worstCase > kBlockSize) {
+        flush();
+        if (worstCase > kBlockSize) {
+            const QByteArray bytes = text.toUtf8();
+            if (m_file->write(bytes) != bytes.size())
+                fail();
+            return;
+        }
+    }
     // Most of a list is ASCII: those characters go in as they are, the rest
     // through the converter.
-    const qsizetype start = m_buffer.size();
-    m_buffer.resize(start + text.size());
-    char *out = m_buffer.data() + start;
+    char *out = m_block.get() + m_used;
     const char16_t *in = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (in[i] >= 0x80) {
-            m_buffer.truncate(start + i);
-            m_buffer += text.mid(i).toUtf8();
+            m_used += i;
+            const QByteArray rest = text.sliced(i).toUtf8();
+            appendBytes(rest.constData(), rest.size());
             return;
         }
         out[i] = char(in[i]);
     }
+    m_used += text.size();
+}
+
+void ListWriter::appendBytes(const char *bytes, qsizetype size)
+{
+    std::memcpy(m_block.get() + m_used, bytes, size_t(size));
+    m_used += size;
 }
 
 void ListWriter::endLine()
 {
-    m_buffer += "\r\n";
-    if (m_buffer.size() >= kFlushSize)
+    if (m_used + 2 > kBlockSize)
+        flush();
+    appendBytes("\r\n", 2);
+    if (m_used >= kFlushSize)
         flush();
 }
 
 void ListWriter::flush()
 {
-    if (m_buffer.isEmpty())
+    if (m_used == 0)
         return;
-    if (m_file->write(m_buffer) != m_buffer.size())
+    if (m_file->write(m_block.get(), m_used) != m_used)
         fail();
-    // Keeps its capacity for the next block.
-    m_buffer.resize(0);
+    m_used = 0;
 }
 
 void ListWriter::CloseListFile()
@@ -223,7 +247,7 @@ void ListWriter::fail()
 
 void ListWriter::abandon()
 {
-    m_buffer.clear();
+    m_used = 0;
     // Without a commit the half-written document is discarded.
     m_file.reset();
 }

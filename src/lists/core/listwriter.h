@@ -75,6 +75,8 @@ private:
     void requireOpen() const;
     // The text as UTF-8 at the end of the buffer.
     void appendUtf8(QStringView text);
+    // Raw bytes at the end of the buffer.
+    void appendBytes(const char *bytes, qsizetype size);
     // Ends the line and writes the buffer out once a block is full.
     void endLine();
     void flush();
@@ -86,7 +88,10 @@ private:
     Prompter &m_prompter;
     QString m_reportFolder;
     std::unique_ptr<QSaveFile> m_file;
-    QByteArray m_buffer;
+    // A block of fixed size filled up to m_used: the cells are many and
+    // short, so each piece is copied in without any size bookkeeping.
+    std::unique_ptr<char[]> m_block;
+    qsizetype m_used = 0;
 };
 
 // A date column as the lists show it: short date, and the long time after a
