@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "queryops.h"
+
 #include "common/regionalsettings.h"
 #include "database.h"
 #include "sqldialect.h"
@@ -120,7 +122,11 @@ void Query::run()
 {
     if (m_query.exec(sqlText()))
         return;
-    const QSqlError error = m_query.lastError();
+    raise(m_query.lastError());
+}
+
+void Query::raise(const QSqlError &error)
+{
     if (Database::isConnectionError(error)) {
         m_db->markConnectionLost();
         throw DbError(error.text() + Database::connectionLostNote());
@@ -136,6 +142,8 @@ void Query::openRaw()
     m_active = true;
     m_empty = !m_query.first();
     m_eof = m_empty;
+    if (m_empty && m_query.lastError().isValid())
+        raise(m_query.lastError());
     m_rowsAffected = m_query.numRowsAffected();
 }
 
@@ -176,6 +184,16 @@ void Query::next()
         return;
     if (!m_query.next()) {
         m_eof = true;
+        // Rows that could not be fetched are no end of the data: a list or
+        // take-over must not go on with part of them.
+        if (m_query.lastError().isValid()) {
+            m_active = false;
+            try {
+                raise(m_query.lastError());
+            } catch (const DbError &error) {
+                ReportAndAbort(*this, error);
+            }
+        }
         // Stay on the last row, as datasets do.
         if (!m_unidirectional)
             m_query.last();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QHash>
 #include <QSqlRecord>
@@ -121,6 +122,8 @@ public:
 private:
     void prepareRun();
     void run();
+    // Throws the error as DbError; a lost connection is noted first.
+    [[noreturn]] void raise(const QSqlError &error);
     void takeRecord();
 
     Database *m_db;

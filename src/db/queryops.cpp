@@ -16,8 +16,9 @@ void resolveOwners(Query &query)
     query.setSql(ResolveTableOwners(query.sql(), db.tablePrefix(), db.type()));
 }
 
-// Shows the engine's error, followed by the detail, and ends the action.
-[[noreturn]] void reportAndAbort(Query &query, const DbError &error, const QString &detail = QString())
+} // namespace
+
+void ReportAndAbort(Query &query, const DbError &error, const QString &detail)
 {
     if (error.lockConflict() && query.database().retriesLockConflicts())
         throw LockConflict();
@@ -25,6 +26,8 @@ void resolveOwners(Query &query)
         prompter->message(MsgIcon::Warning, error.message() + detail);
     throw SilentAbort();
 }
+
+namespace {
 
 // Runs the step with the busy indicator on, and restores it however it ends.
 template<typename Step>
@@ -59,7 +62,7 @@ bool OpenSql(Query &query, const QStringList &lines)
             query.enableControls();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e);
+        ReportAndAbort(query, e);
     }
     return true;
 }
@@ -71,7 +74,7 @@ bool OpenQuery(Query &query)
     try {
         whileBusy(query.database(), [&] { query.openRaw(); });
     } catch (const DbError &e) {
-        reportAndAbort(query, e, QStringLiteral("\n\nTabelle: ") + query.name()
+        ReportAndAbort(query, e, QStringLiteral("\n\nTabelle: ") + query.name()
                                   + QStringLiteral("\n\n") + query.sqlText()
                                   + QStringLiteral("\r\r"));
     }
@@ -88,7 +91,7 @@ bool ExecSql(Query &query, const QStringList &lines)
             query.execRaw();
         });
     } catch (const DbError &e) {
-        reportAndAbort(query, e);
+        ReportAndAbort(query, e);
     }
     return true;
 }
@@ -99,7 +102,7 @@ void ExecQuery(Query &query)
     try {
         query.execRaw();
     } catch (const DbError &e) {
-        reportAndAbort(query, e);
+        ReportAndAbort(query, e);
     }
 }
 

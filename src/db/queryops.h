@@ -4,6 +4,7 @@
 
 namespace vk {
 
+class DbError;
 class Query;
 
 // The five operations through which every statement runs. They rewrite the
@@ -21,5 +22,9 @@ bool ExecSql(Query &query, const QStringList &lines);
 void ExecQuery(Query &query);
 // Closes the query and clears its lines.
 void ResetQuery(Query &query);
+
+// Shows the database error once and cancels silently; a lock conflict
+// inside a retried action is thrown on for the retry instead.
+[[noreturn]] void ReportAndAbort(Query &query, const DbError &error, const QString &detail = QString());
 
 } // namespace vk

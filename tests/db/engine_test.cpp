@@ -312,5 +312,46 @@ TEST_P(ServerConnection, ConnectionLostInsideATransactionLeavesNothingHalfDone)
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
 }
 
+TEST_P(ServerConnection, RowsLostWithTheConnectionAreReportedNotTakenForTheEnd)
+{
+    // Many rows, more than the client takes in with the first fetch.
+    const bool maria = GetParam() == DatabaseType::MySql;
+    const QString rows = maria ? QStringLiteral("from information_schema.COLLATIONS a cross join information_schema.COLLATIONS b")
+                               : QStringLiteral("from RDB$TYPES a cross join RDB$TYPES b");
+    Query q(*db, QStringLiteral("qryRows"));
+    OpenSql(q, {QStringLiteral("select count(*) as N ") + rows});
+    const int total = q.field(QStringLiteral("N")).asInteger();
+    ASSERT_GT(total, 10000);
+    q.setUnidirectional(true);
+    OpenSql(q, {QStringLiteral("select a.") + (maria ? QStringLiteral("COLLATION_NAME") : QStringLiteral("RDB$TYPE_NAME"))
+                + QStringLiteral(" as NAME ") + rows});
+    killOwnConnection();
+    prompter.clear();
+    int read = 0;
+    bool cancelled = false;
+    try {
+        for (; !q.eof(); q.next())
+            ++read;
+    } catch (const SilentAbort &) {
+        cancelled = true;
+    }
+    if (maria) {
+        // The server sent the whole result with the statement.
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(read, total);
+        return;
+    }
+    EXPECT_TRUE(cancelled) << read << " of " << total << " rows read, and the loss taken for the end";
+    EXPECT_LT(read, total);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen")))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(db->connectionLost());
+    EXPECT_TRUE(q.eof());
+    // The next action connects again.
+    OpenSql(q, {QStringLiteral("select count(*) as N ") + rows});
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), total);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerConnection, ::testing::Values(DatabaseType::MySql, DatabaseType::Interbase),
                          test::engineName);

@@ -13,6 +13,15 @@ namespace vk {
 
 namespace {
 
+// The length of the number as the servers compare it, without the blanks at its end.
+qsizetype comparedLength(const QString &number)
+{
+    qsizetype length = number.size();
+    while (length > 0 && number.at(length - 1) == QLatin1Char(' '))
+        --length;
+    return length;
+}
+
 // The piece row of the number, looked up as inventory number, else as
 // article number; false when neither found one. The query stays open on
 // the row.
@@ -102,6 +111,10 @@ CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const Cap
     CaptureLookup result;
     result.number = number;
     if (number.isEmpty())
+        return result;
+    // No piece or booking carries a number wider than the column, and
+    // Firebird refuses to look such a literal up in the column's index.
+    if (comparedLength(number) > kPieceNumberLength)
         return result;
 
     result.pieceFound = findPiece(query, number);

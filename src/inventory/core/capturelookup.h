@@ -9,6 +9,9 @@ class Query;
 class RegionalSettings;
 struct BookingRow;
 
+// The width of a piece number (INVENTARNR).
+inline constexpr int kPieceNumberLength = 20;
+
 // The five quantity fields of the capture page.
 struct CaptureQuantities
 {

@@ -229,7 +229,7 @@ QWidget *CapturePage::buildHead()
     m_number->setToolTip(QStringLiteral("Eingabe/Einscanner der Inventarnummer, anschl. ENTER drücken"));
     m_number->setMinimumWidth(340);
     // INVENTUR.INVENTARNR holds 20 characters; a longer number would fail the booking.
-    m_number->setMaxLength(20);
+    m_number->setMaxLength(kPieceNumberLength);
     m_searchArticle = pushButton(QStringLiteral("btnSucheArtikel"), QStringLiteral("Artikel suchen"), head);
     m_searchArticle->setToolTip(QStringLiteral("Artikel suchen"));
     m_searchArticle->setMinimumHeight(34);

@@ -102,47 +102,48 @@ bool ListWriter::WriteListHead(const QString &filePath)
 void ListWriter::WriteLine(const QString &text)
 {
     requireOpen();
-    appendUtf8(text);
+    append(text);
     endLine();
 }
 
 namespace {
 
 // Composes a cell line piece by piece, so that the document can take it
-// straight into its byte buffer and cellLine() can give it as text.
+// straight into its byte buffer and cellLine() can give it as text. The
+// fixed pieces are ASCII and go in as bytes.
 template<typename Sink>
 void composeCell(Sink &&append, QStringView content, QStringView alignment, QStringView width, QStringView cssClass,
                  QStringView verticalAlignment, int rowSpan, QStringView background)
 {
-    append(u"   <td  class=\"");
+    append(QLatin1String("   <td  class=\""));
     append(cssClass.isEmpty() ? QStringView(u"cell") : cssClass);
-    append(u"\" ");
+    append(QLatin1String("\" "));
     if (rowSpan > 0) {
-        append(u" rowspan=\"");
+        append(QLatin1String(" rowspan=\""));
         append(QString::number(rowSpan));
-        append(u"\" ");
+        append(QLatin1String("\" "));
     }
     if (!width.isEmpty()) {
-        append(u" width=\"");
+        append(QLatin1String(" width=\""));
         append(width);
-        append(u"\"");
+        append(QLatin1String("\""));
     }
     if (!alignment.isEmpty()) {
-        append(u" ALIGN=");
+        append(QLatin1String(" ALIGN="));
         append(alignment);
     }
     if (!verticalAlignment.isEmpty()) {
-        append(u" VALIGN=");
+        append(QLatin1String(" VALIGN="));
         append(verticalAlignment);
     }
     if (!background.isEmpty()) {
-        append(u" style=\"background-color:");
+        append(QLatin1String(" style=\"background-color:"));
         append(background);
-        append(u"\"");
+        append(QLatin1String("\""));
     }
-    append(u">");
+    append(QLatin1String(">"));
     append(content);
-    append(u" </td>");
+    append(QLatin1String(" </td>"));
 }
 
 } // namespace
@@ -152,7 +153,7 @@ QString ListWriter::cellLine(const QString &content, const QString &alignment, c
                              const QString &background)
 {
     QString line;
-    composeCell([&line](QStringView piece) { line += piece; }, content, alignment, width, cssClass,
+    composeCell([&line](auto piece) { line += piece; }, content, alignment, width, cssClass,
                 verticalAlignment, rowSpan, background);
     return line;
 }
@@ -162,7 +163,7 @@ void ListWriter::WriteCell(const QString &content, const QString &alignment, con
                            const QString &background)
 {
     requireOpen();
-    composeCell([this](QStringView piece) { appendUtf8(piece); }, content, alignment, width, cssClass,
+    composeCell([this](auto piece) { append(piece); }, content, alignment, width, cssClass,
                 verticalAlignment, rowSpan, background);
     endLine();
 }
@@ -173,7 +174,7 @@ void ListWriter::requireOpen() const
         throw ListWriteError(QStringLiteral("Die Liste ist nicht geöffnet."));
 }
 
-void ListWriter::appendUtf8(QStringView text)
+void ListWriter::append(QStringView text)
 {
     // A UTF-16 unit takes at most three bytes.
     const qsizetype worstCase = 3 * text.size();
@@ -181,8 +182,7 @@ void ListWriter::appendUtf8(QStringView text)
         flush();
         if (worstCase > kBlockSize) {
             const QByteArray bytes = text.toUtf8();
-            if (m_file->write(bytes) != bytes.size())
-                fail();
+            writeOut(bytes.constData(), bytes.size());
             return;
         }
     }
@@ -202,16 +202,32 @@ void ListWriter::appendUtf8(QStringView text)
     m_used += text.size();
 }
 
+void ListWriter::append(QLatin1String ascii)
+{
+    appendBytes(ascii.data(), ascii.size());
+}
+
 void ListWriter::appendBytes(const char *bytes, qsizetype size)
 {
+    if (m_used + size > kBlockSize) {
+        flush();
+        if (size > kBlockSize) {
+            writeOut(bytes, size);
+            return;
+        }
+    }
     std::memcpy(m_block.get() + m_used, bytes, size_t(size));
     m_used += size;
 }
 
+void ListWriter::writeOut(const char *bytes, qsizetype size)
+{
+    if (m_file->write(bytes, size) != size)
+        fail();
+}
+
 void ListWriter::endLine()
 {
-    if (m_used + 2 > kBlockSize)
-        flush();
     appendBytes("\r\n", 2);
     if (m_used >= kFlushSize)
         flush();
@@ -221,8 +237,7 @@ void ListWriter::flush()
 {
     if (m_used == 0)
         return;
-    if (m_file->write(m_block.get(), m_used) != m_used)
-        fail();
+    writeOut(m_block.get(), m_used);
     m_used = 0;
 }
 

@@ -74,9 +74,12 @@ public:
 private:
     void requireOpen() const;
     // The text as UTF-8 at the end of the buffer.
-    void appendUtf8(QStringView text);
+    void append(QStringView text);
+    void append(QLatin1String ascii);
     // Raw bytes at the end of the buffer.
     void appendBytes(const char *bytes, qsizetype size);
+    // Bytes straight into the file, past the buffer.
+    void writeOut(const char *bytes, qsizetype size);
     // Ends the line and writes the buffer out once a block is full.
     void endLine();
     void flush();
