@@ -1004,16 +1004,34 @@ private:
             });
     }
 
+    // Only a booking that is still current counts: another workstation may
+    // have replaced it since the bookings were read. The claim holds it
+    // until the transaction ends; a booking no value row took stays current.
     bool takeOver(const ValueBooking &b)
     {
+        if (!claim(b))
+            return false;
         int n = 0;
         if (b.rental >= 0)
             n += setActual("BESTAND_IST_M", b.rental, b);
         if (b.sale >= 0)
             n += setActual("BESTAND_IST_V", b.sale, b);
-        if (n > 0)
-            ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR=") + m_f.SqlInt(b.protnr)});
+        setKind(b, n > 0 ? BookingKind::Booked : BookingKind::Current);
         return n > 0;
+    }
+
+    bool claim(const ValueBooking &b)
+    {
+        ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(BookingKind::BeingTakenOver)
+                         + QStringLiteral(" where BUCHART=") + m_f.SqlInt(BookingKind::Current)
+                         + QStringLiteral(" and PROTNR=") + m_f.SqlInt(b.protnr)});
+        return m_exec.rowsAffected() == 1;
+    }
+
+    void setKind(const ValueBooking &b, int kind)
+    {
+        ExecSql(m_exec, {QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(kind)
+                         + QStringLiteral(" where PROTNR=") + m_f.SqlInt(b.protnr)});
     }
 
     // Actual purchase prices, no nulls in the stock columns, and the company
