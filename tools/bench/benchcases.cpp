@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -538,6 +539,29 @@ void removeStartupSettings(const BenchStores &stores)
     QFile::remove(startupSettingsBase(stores) + QStringLiteral(".INI"));
 }
 
+namespace {
+
+// The store a case reads as it is; none for the take-over, whose store is
+// copied anew for each run, and for the start-up, measured from cold.
+std::optional<Store> storeRead(CaseId id)
+{
+    switch (id) {
+    case CaseId::CountList:
+    case CaseId::DifferenceList:
+    case CaseId::TakeOverList:
+        return Store::Demo;
+    case CaseId::Capture:
+    case CaseId::Protocol:
+        return Store::Million;
+    case CaseId::TakeOver:
+    case CaseId::Startup:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int argc, char *argv[])
 {
     const bool widgets = id == CaseId::Protocol && variant == Variant::Main;
@@ -547,6 +571,8 @@ int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int ar
     BenchPrompter prompter;
     try {
         Measured measured;
+        if (const std::optional<Store> store = storeRead(id))
+            stores.warmFileCache(*store);
         switch (id) {
         case CaseId::CountList:
         case CaseId::DifferenceList:

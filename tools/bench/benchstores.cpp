@@ -196,6 +196,20 @@ QString BenchStores::sqliteFile(Store store) const
     return QDir(m_folder).filePath(QString::fromLatin1(names[int(store)]));
 }
 
+void BenchStores::warmFileCache(Store store) const
+{
+    if (m_engine != Engine::Sqlite)
+        return;
+    const QString path = sqliteFile(store);
+    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.read(1 << 20).isEmpty()) {
+        }
+    }
+}
+
 QString BenchStores::sqliteMasterFile() const
 {
     return QDir(m_folder).filePath(QStringLiteral("takeover-master.db"));

@@ -63,6 +63,11 @@ public:
     // The tables the take-over writes to.
     static const QStringList &takeOverTables();
 
+    // Reads a SQLite store's files once, so that every variant of a case
+    // starts with them in the system's file cache, not only the one that
+    // happens to run after another has read them.
+    void warmFileCache(Store store) const;
+
 private:
     QString sqliteFile(Store store) const;
     QString sqliteMasterFile() const;
