@@ -1,6 +1,7 @@
 #include "caserunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,13 +63,15 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
                      const QList<QPair<QByteArray, QByteArray>> &environment, int timeoutSeconds)
 {
     ChildResult result;
+    std::optional<long long> reportedPeakKb;
     int fds[2];
     if (pipe(fds) != 0) {
         result.failure = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
-    // posix_spawn starts the child without a copy of this process, so that
-    // the child's peak memory is its own.
+    // posix_spawn starts the child without a copy of this process. Its
+    // ru_maxrss still starts from this process's peak (Linux keeps it over
+    // exec), which is why a child reports its own peak on the result line.
     std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
     for (const QString &argument : arguments)
         argumentBytes.push_back(argument.toLocal8Bit());
@@ -130,6 +133,8 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
                 result.reportedMs = ms->toDouble();
             if (const auto statements = lineValue(line, QStringLiteral("statements")))
                 result.statements = statements->toLongLong();
+            if (const auto peak = lineValue(line, QStringLiteral("peakkb")))
+                reportedPeakKb = peak->toLongLong();
         }
     }
     close(fds[0]);
@@ -140,7 +145,8 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    result.peakMb = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    // Kilobytes on Linux; the start-up child (the program) reports none.
+    result.peakMb = double(reportedPeakKb.value_or(usage.ru_maxrss)) / 1024.0;
     if (timedOut) {
         result.ok = false;
         result.failure = QStringLiteral("nach %1 s abgebrochen").arg(timeoutSeconds);
@@ -154,9 +160,30 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
     return result;
 }
 
+namespace {
+
+// The peak resident memory of this process since its program started
+// (VmHWM), in kilobytes; -1 where the system does not tell.
+long long ownPeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 void printResultLine(double ms, qint64 statements)
 {
-    std::printf("%s ms=%.3f statements=%lld\n", kResultTag, ms, static_cast<long long>(statements));
+    std::printf("%s ms=%.3f statements=%lld", kResultTag, ms, static_cast<long long>(statements));
+    if (const long long peak = ownPeakKb(); peak > 0)
+        std::printf(" peakkb=%lld", peak);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

@@ -10,7 +10,7 @@
 namespace vk::bench {
 
 // The line a measured child writes on standard output when its measured
-// part is done: "VKBENCH ms=<time> statements=<count>". The start-up child
+// part is done: "VKBENCH ms=<time> statements=<count> peakkb=<kB>". The start-up child
 // (the program itself) writes "VKBENCH shown statements=<count>"; its time
 // is taken by the parent from the start of the process to that line.
 inline constexpr char kResultTag[] = "VKBENCH";
