@@ -137,10 +137,13 @@ public:
         // Write-ahead log: autocommitted inserts at scanner speed. It is
         // copied back into the file every 64 MB instead of every 4 MB: a
         // take-over of many bookings would otherwise write the same pages
-        // back (and wait for the disk) again and again.
+        // back (and wait for the disk) again and again. For the same reason
+        // the page cache may grow to 64 MB instead of 2 MB: a transaction
+        // whose changed pages do not fit spills them into the log early
+        // and writes them there again when it changes them once more.
         for (const char *statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                                       "PRAGMA wal_autocheckpoint=16384", "PRAGMA busy_timeout=5000",
-                                      "PRAGMA foreign_keys=OFF"}) {
+                                      "PRAGMA foreign_keys=OFF", "PRAGMA cache_size=-65536"}) {
             if (!pragma.exec(QString::fromLatin1(statement))) {
                 *error = pragma.lastError().text();
                 return false;

@@ -153,6 +153,53 @@ TEST_P(TakeOver, ArticleKindDecidesWhetherTheBookingIsTakenOver)
     EXPECT_EQ(bookingKind(bookings.at(2)), 1);
 }
 
+// Another workstation replaces a count after the take-over has read the
+// bookings: nothing of the replaced count is written, not even the mark of
+// a service booking that stays current, and the other counts go over.
+TEST_P(TakeOver, ACountReplacedAfterReadingIsNotTakenOver)
+{
+    struct Case
+    {
+        const char *name;
+        const char *replacedArtnr;
+        int replacedKind; // ARTIKELART of the replaced count's article
+    };
+    const Case cases[] = {{"sale count", "R1", 2}, {"service count with mark", "R3", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from ~INVENTUR"));
+        exec(QStringLiteral("delete from ~MART"));
+        const QString artnr = QLatin1String(c.replacedArtnr);
+        ArticleRow replacedArticle{artnr, c.replacedKind, 0, 0, 0, 0, 0, 5};
+        addArticle(replacedArticle);
+        addArticle({QStringLiteral("V2"), 2, 0, 0, 0, 0, 0, 5});
+        BookingRow replacedRow{artnr, artnr, 0, 0, 0, 7};
+        replacedRow.mark = 2;
+        const qint64 replaced = addBooking(replacedRow);
+        const qint64 kept = addBooking({QStringLiteral("V2"), QStringLiteral("V2"), 0, 0, 0, 8});
+        Database other(QStringLiteral("other_station"));
+        ASSERT_TRUE(other.open(config)) << other.lastError().toStdString();
+        bool cancelled = false;
+        // After the statement that reads the bookings.
+        db->setBusyHook([&](bool busy) {
+            if (busy || cancelled)
+                return;
+            cancelled = true;
+            Query q(other, QStringLiteral("qryStorno"));
+            ExecSql(q, {QStringLiteral("update ~INVENTUR set BUCHART=4 where PROTNR=") + QString::number(replaced)});
+        });
+        const std::optional<int> counted = takeOver();
+        db->setBusyHook({});
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(counted, std::optional<int>(1));
+        EXPECT_EQ(bookingKind(replaced), 4);
+        EXPECT_EQ(bookingKind(kept), 2);
+        EXPECT_EQ(articleValue(artnr, "BESTANDAKTVERK"), 5.0);
+        EXPECT_EQ(articleValue(artnr, "INVENTURKENNZEICHEN"), 0.0);
+        EXPECT_EQ(articleValue(QStringLiteral("V2"), "BESTANDAKTVERK"), 8.0);
+    }
+}
+
 TEST_P(TakeOver, BookingOfAMissingArticleIsOnlyMarkedBooked)
 {
     addArticle({QStringLiteral("V1"), 2, 0, 0, 0, 0, 0, 5});
@@ -470,9 +517,9 @@ TEST_P(LostConnection, LostConnectionLeavesNoBookingHalfDone)
 {
     TakeOverRun r = run();
     r.articlesPerTransaction = 2;
-    // Statement 1 reads the bookings; statement 12 falls inside the third
+    // Statement 1 reads the bookings; statement 8 falls inside the third
     // transaction, so the four bookings of the two before stay taken over.
-    loseConnectionAtStatement(12);
+    loseConnectionAtStatement(8);
     prompter.clear();
     EXPECT_THROW(takeOver(r), SilentAbort);
     db->setBusyHook({});

@@ -65,10 +65,18 @@ struct BookedArticle
     SinglePieceArticle singlePiece;
 };
 
+// How a transaction makes sure its bookings are still current: by
+// checking them when it marks them at its end, or by claiming them first.
+// A check that fails rolls the transaction back, and it runs again
+// claiming first.
+enum class ChunkWay { CheckWhenMarking, ClaimFirst };
+
 // Splits the bookings, in their order, into transactions of whole articles
 // and hands the bookings of each to takeOverChunk, which returns how many
-// of them it counts as taken over. An error rolls back the articles of its
-// transaction, never a part of one, and what was committed before stays.
+// of them it counts as taken over, or nullopt when the transaction must be
+// rolled back and run again claiming first. An error rolls back the
+// articles of its transaction, never a part of one, and what was committed
+// before stays.
 template<typename Booking, typename ArticleOf, typename TakeOverChunk>
 int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking> &bookings, ArticleOf articleOf,
                        TakeOverChunk takeOverChunk)
@@ -83,15 +91,24 @@ int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking
                 ++next;
             while (next < bookings.size() && articleOf(bookings.at(next)) == article);
         }
-        int countedHere = 0;
-        // A lock conflict with a capturing workstation ends the transaction;
-        // it is taken over again, claiming what is still current then.
-        RetryOnLockConflict(db, [&] {
-            Transaction transaction(db);
-            countedHere = takeOverChunk(std::span<const Booking>(bookings.constData() + first, next - first));
-            transaction.commit();
-        });
-        counted += countedHere;
+        const std::span<const Booking> chunk(bookings.constData() + first, next - first);
+        const auto runChunk = [&](ChunkWay way) {
+            std::optional<int> countedHere;
+            // A lock conflict with a capturing workstation ends the transaction;
+            // it is taken over again, claiming what is still current then.
+            RetryOnLockConflict(db, [&] {
+                Transaction transaction(db);
+                countedHere = takeOverChunk(chunk, way);
+                if (countedHere)
+                    transaction.commit();
+            });
+            return countedHere;
+        };
+        // Rolling back inside an outer transaction would undo more than this one.
+        std::optional<int> countedHere = runChunk(db.inTransaction() ? ChunkWay::ClaimFirst : ChunkWay::CheckWhenMarking);
+        if (!countedHere)
+            countedHere = runChunk(ChunkWay::ClaimFirst);
+        counted += countedHere.value_or(0);
     }
     return counted;
 }
@@ -169,14 +186,66 @@ struct StockBooking
     QString artnrText() const { return artnr.toString(); }
 };
 
+// Index ranges [from, to) of a key list small enough for one statement:
+// Firebird takes at most 1500 items in a list and 64 KB of statement text.
+// costOf(i) is the statement text item i needs.
+template<typename CostOf>
+QList<std::pair<qsizetype, qsizetype>> statementSlices(qsizetype count, CostOf costOf)
+{
+    constexpr qsizetype kMaxItems = 100;
+    constexpr qsizetype kMaxText = 8000;
+    QList<std::pair<qsizetype, qsizetype>> result;
+    qsizetype from = 0;
+    qsizetype text = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype cost = costOf(i);
+        if (i > from && (i - from >= kMaxItems || text + cost > kMaxText)) {
+            result.append({from, i});
+            from = i;
+            text = 0;
+        }
+        text += cost;
+    }
+    if (from < count)
+        result.append({from, count});
+    return result;
+}
+
+// The keys of one " in (...)" condition. A key given again right after
+// itself is kept once; a key given again later stays twice, which the
+// condition does not mind, and spares a lookup per booking.
+class KeyList
+{
+public:
+    void add(const QString &key)
+    {
+        if (m_keys.isEmpty() || m_keys.last() != key)
+            m_keys << key;
+    }
+    const QStringList &keys() const { return m_keys; }
+    qsizetype size() const { return m_keys.size(); }
+    QList<std::pair<qsizetype, qsizetype>> slices() const
+    {
+        return statementSlices(m_keys.size(), [this](qsizetype i) { return m_keys.at(i).size() + 2; });
+    }
+
+private:
+    QStringList m_keys;
+};
+
 // The values one transaction leaves in a group of columns, by key literal:
 // a later booking's values replace an earlier one's, as its statements
 // would.
 class ValuesByKey
 {
 public:
-    void set(const QString &key, const QStringList &values = {})
+    void set(const QString &key, const QStringList &values)
     {
+        // The bookings come by article: mostly the key of the one before.
+        if (!m_keys.isEmpty() && m_keys.last() == key) {
+            m_values.last() = values;
+            return;
+        }
         const auto found = m_index.constFind(key);
         if (found != m_index.cend()) {
             m_values[*found] = values;
@@ -189,29 +258,14 @@ public:
     const QStringList &keys() const { return m_keys; }
     const QStringList &values(qsizetype i) const { return m_values.at(i); }
 
-    // Index ranges [from, to) small enough for one statement: Firebird
-    // takes at most 1500 items in a list and 64 KB of statement text.
     QList<std::pair<qsizetype, qsizetype>> slices() const
     {
-        constexpr qsizetype kMaxItems = 100;
-        constexpr qsizetype kMaxText = 8000;
-        QList<std::pair<qsizetype, qsizetype>> result;
-        qsizetype from = 0;
-        qsizetype text = 0;
-        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        return statementSlices(m_keys.size(), [this](qsizetype i) {
             qsizetype cost = m_keys.at(i).size() + 2;
             for (const QString &value : m_values.at(i))
                 cost += m_keys.at(i).size() + value.size() + 12;
-            if (i > from && (i - from >= kMaxItems || text + cost > kMaxText)) {
-                result.append({from, i});
-                from = i;
-                text = 0;
-            }
-            text += cost;
-        }
-        if (from < m_keys.size())
-            result.append({from, m_keys.size()});
-        return result;
+            return cost;
+        });
     }
 
 private:
@@ -259,6 +313,11 @@ private:
     class Immediately;
     class Gathered;
 
+    // Takes over the bookings of a transaction with gathered writes. The
+    // bookings are held as claimed (BeingTakenOver) or, unclaimed, as
+    // Current: then nullopt when one of them is no longer current.
+    std::optional<int> takeOverGathered(std::span<const StockBooking> chunk, int heldAs);
+
     QString text(const QString &value) const { return m_f.QuoteSqlString(value); }
     static QString artnr(const StockBooking &b) { return b.literal; }
     QString branch() const { return m_f.QuoteSqlString(m_run.branch); }
@@ -270,24 +329,40 @@ private:
 
     void exec(const QStringList &lines) { ExecSql(m_exec, lines); }
 
-    // The booking numbers in lists short enough for one statement.
-    struct ProtnrList
-    {
-        QString numbers; // "1,2,3"
-        std::span<const StockBooking> bookings;
-    };
-    QList<ProtnrList> protnrLists(std::span<const StockBooking> bookings) const
+    // The booking numbers as "1,2,3" lists short enough for one statement.
+    QStringList protnrTexts(std::span<const qint64> numbers) const
     {
         constexpr qsizetype kPerList = 1000; // Firebird takes at most 1500
-        QList<ProtnrList> lists;
-        for (qsizetype from = 0; from < qsizetype(bookings.size()); from += kPerList) {
-            const auto part = bookings.subspan(from, qMin<qsizetype>(kPerList, bookings.size() - from));
-            QStringList numbers;
-            for (const StockBooking &b : part)
-                numbers << m_f.SqlInt(b.protnr);
-            lists.append({numbers.join(QLatin1Char(',')), part});
+        QStringList texts;
+        for (qsizetype from = 0; from < qsizetype(numbers.size()); from += kPerList) {
+            QStringList list;
+            for (const qint64 protnr : numbers.subspan(from, qMin<qsizetype>(kPerList, numbers.size() - from)))
+                list << m_f.SqlInt(protnr);
+            texts << list.join(QLatin1Char(','));
         }
-        return lists;
+        return texts;
+    }
+
+    static QList<qint64> protnrsOf(std::span<const StockBooking> bookings)
+    {
+        QList<qint64> numbers;
+        numbers.reserve(bookings.size());
+        for (const StockBooking &b : bookings)
+            numbers << b.protnr;
+        return numbers;
+    }
+
+    // Sets the kind of the bookings that still have kind `from`; returns
+    // how many had it.
+    qsizetype setKind(std::span<const qint64> protnrs, int from, int to)
+    {
+        qsizetype matched = 0;
+        for (const QString &numbers : protnrTexts(protnrs)) {
+            exec({QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(to) + QStringLiteral(" where BUCHART=")
+                  + m_f.SqlInt(from) + QStringLiteral(" and PROTNR in (") + numbers + QLatin1Char(')')});
+            matched += m_exec.rowsAffected();
+        }
+        return matched;
     }
 
     // Since the bookings were read, another workstation may have replaced
@@ -297,36 +372,23 @@ private:
     // over; the rest is left as the other workstation left it.
     QList<StockBooking> claimStillCurrent(std::span<const StockBooking> read)
     {
-        const QString claimed = m_f.SqlInt(BookingKind::BeingTakenOver);
-        QList<StockBooking> current;
-        for (const ProtnrList &list : protnrLists(read)) {
-            exec({QStringLiteral("update ~INVENTUR set BUCHART=") + claimed + QStringLiteral(" where BUCHART=")
-                  + m_f.SqlInt(BookingKind::Current) + QStringLiteral(" and PROTNR in (") + list.numbers
-                  + QLatin1Char(')')});
-            if (m_exec.rowsAffected() == qsizetype(list.bookings.size())) {
-                current.append(QList<StockBooking>(list.bookings.begin(), list.bookings.end()));
-                continue; // all of them, as nearly always
-            }
-            QSet<qint64> stillCurrent;
-            OpenSql(m_read, {QStringLiteral("select PROTNR from ~INVENTUR where BUCHART=") + claimed
-                             + QStringLiteral(" and PROTNR in (") + list.numbers + QLatin1Char(')')});
+        const QList<qint64> protnrs = protnrsOf(read);
+        if (setKind(protnrs, BookingKind::Current, BookingKind::BeingTakenOver) == protnrs.size())
+            return QList<StockBooking>(read.begin(), read.end()); // all of them, as nearly always
+        QSet<qint64> stillCurrent;
+        for (const QString &numbers : protnrTexts(protnrs)) {
+            OpenSql(m_read, {QStringLiteral("select PROTNR from ~INVENTUR where BUCHART=")
+                             + m_f.SqlInt(BookingKind::BeingTakenOver) + QStringLiteral(" and PROTNR in (") + numbers
+                             + QLatin1Char(')')});
             for (; !m_read.eof(); m_read.next())
                 stillCurrent.insert(m_read.field(QStringLiteral("PROTNR")).value().toLongLong());
             ResetQuery(m_read);
-            for (const StockBooking &b : list.bookings)
-                if (stillCurrent.contains(b.protnr))
-                    current << b;
         }
+        QList<StockBooking> current;
+        for (const StockBooking &b : read)
+            if (stillCurrent.contains(b.protnr))
+                current << b;
         return current;
-    }
-
-    // Claimed bookings that stay current (articles of kind 3 or 4).
-    void releaseClaims(std::span<const StockBooking> claimed)
-    {
-        for (const ProtnrList &list : protnrLists(claimed))
-            exec({QStringLiteral("update ~INVENTUR set BUCHART=") + m_f.SqlInt(BookingKind::Current)
-                  + QStringLiteral(" where BUCHART=") + m_f.SqlInt(BookingKind::BeingTakenOver)
-                  + QStringLiteral(" and PROTNR in (") + list.numbers + QLatin1Char(')')});
     }
 
     // The bookings in the order of the take-over. The normal way reads each
@@ -469,20 +531,29 @@ private:
             return false;
         QHash<QString, QString> keys;
         QHash<QString, QString> batches;
+        const StockBooking *previous = nullptr;
         for (const StockBooking &b : chunk) {
-            const QString key = b.artnrText();
-            if (!b.joined || !isAscii(key))
+            if (!b.joined)
                 return false;
-            const QString &comparable = b.comparable;
-            const auto found = keys.constFind(comparable);
-            if (found != keys.cend() && *found != key)
-                return false;
-            keys.insert(comparable, key);
-            // Batch numbers alike for the database are one batch for it.
+            // The bookings of one article follow each other: its key is checked once.
+            if (!previous || previous->literal != b.literal) {
+                const QString key = b.artnrText();
+                if (!isAscii(key))
+                    return false;
+                const auto found = keys.constFind(b.comparable);
+                if (found != keys.cend() && *found != key)
+                    return false;
+                keys.insert(b.comparable, key);
+            }
+            previous = &b;
+            // Batch numbers alike for the database are one batch for it;
+            // a booking without batch number books no batch.
+            if (b.batch.isEmpty())
+                continue;
             const QString batch = text(b.batch);
             if (!isAscii(batch))
                 return false;
-            const QString comparableBatch = comparable + QLatin1Char('\n') + comparableKey(batch);
+            const QString comparableBatch = b.comparable + QLatin1Char('\n') + comparableKey(batch);
             const auto sameBatch = batches.constFind(comparableBatch);
             if (sameBatch != batches.cend() && *sameBatch != batch)
                 return false;
@@ -679,7 +750,7 @@ public:
     {
         (m_t.branchChosen() ? m_branchRental : m_rental).set(m_t.artnr(b), m_t.rentalStock(b, out));
         if (m_t.branchChosen())
-            m_branchSums.set(m_t.artnr(b));
+            m_branchSums.add(m_t.artnr(b));
     }
     void setSaleStock(const StockBooking &b, bool ofBranch) override
     {
@@ -697,17 +768,17 @@ public:
             m_t.insertBatch(b);
             m_existingBatches.insert(batch);
         }
-        m_batchSums.set(m_t.artnr(b));
+        m_batchSums.add(m_t.artnr(b));
     }
 
     // Which of the batches the transaction's bookings name exist already:
     // the database compares the numbers, by one statement for many.
     void readBatches(std::span<const StockBooking> chunk)
     {
-        ValuesByKey batches;
+        KeyList batches;
         for (const StockBooking &b : chunk) {
             if (b.article.kind <= 2 && b.article.singlePiece.singleArticle == 0 && isBatchBooking(b, b.article))
-                batches.set(m_t.batchCondition(b));
+                batches.add(m_t.batchCondition(b));
         }
         constexpr qsizetype kPerStatement = 100;
         for (qsizetype from = 0; from < batches.keys().size(); from += kPerStatement) {
@@ -725,12 +796,18 @@ public:
             ResetQuery(m_t.m_read);
         }
     }
-    void stampPiece(const StockBooking &b) override { stampRun(b).pieces.set(m_t.text(b.inventarnr)); }
+    void stampPiece(const StockBooking &b) override { stampRun(b).pieces.add(m_t.text(b.inventarnr)); }
     void stampBranchPieces(const StockBooking &b) override
     {
-        stampRun(b).articles.set(m_t.branchPiecesArtnr(b));
+        stampRun(b).articles.add(m_t.branchPiecesArtnr(b));
     }
-    void markBooked(const StockBooking &b) override { m_booked.set(m_t.m_f.SqlInt(b.protnr)); }
+    // A booking with rental and sale part is marked twice in a row.
+    void markBooked(const StockBooking &b) override
+    {
+        if (m_booked.isEmpty() || m_booked.last() != b.protnr)
+            m_booked << b.protnr;
+    }
+    const QList<qint64> &booked() const { return m_booked; }
 
     void write()
     {
@@ -761,7 +838,6 @@ public:
             writeForKeys(set + QStringLiteral(" where FILIALE=") + m_t.branch() + QStringLiteral(" and ARTNR"),
                          run.articles);
         }
-        writeForKeys(QStringLiteral("update ~INVENTUR set BUCHART=2 where PROTNR"), m_booked);
     }
 
 private:
@@ -771,8 +847,8 @@ private:
         QVariant rawUser;
         QString date;
         QString user;
-        ValuesByKey pieces;   // by INVENTARNR
-        ValuesByKey articles; // every piece of the article in the branch
+        KeyList pieces;   // by INVENTARNR
+        KeyList articles; // every piece of the article in the branch
     };
 
     // Bookings with the same date and user as the one before stay in its
@@ -805,7 +881,7 @@ private:
     }
 
     // The statement head followed by " in (...)" with the keys.
-    void writeForKeys(const QString &head, const ValuesByKey &keys)
+    void writeForKeys(const QString &head, const KeyList &keys)
     {
         for (const auto &[from, to] : keys.slices())
             m_t.exec({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
@@ -818,11 +894,11 @@ private:
     ValuesByKey m_sale;
     ValuesByKey m_branchRental;
     ValuesByKey m_branchSale;
-    ValuesByKey m_branchSums;
-    ValuesByKey m_batchSums;
+    KeyList m_branchSums;
+    KeyList m_batchSums;
     ValuesByKey m_batchCounts;
     QSet<QString> m_existingBatches;
-    ValuesByKey m_booked;
+    QList<qint64> m_booked;
     QList<StampRun> m_stamps;
 };
 
@@ -835,24 +911,45 @@ int StockTakeOver::run()
                                 [&](const StockBooking &b) { return takeOver(b, immediately); });
     return takeOverByArticles(
         m_db, m_run, bookings, [](const StockBooking &b) { return b.comparable; },
-        [&](std::span<const StockBooking> read) {
+        [&](std::span<const StockBooking> read, ChunkWay way) -> std::optional<int> {
+            if (way == ChunkWay::CheckWhenMarking && mayGather(read))
+                return takeOverGathered(read, BookingKind::Current);
             const QList<StockBooking> claimed = claimStillCurrent(read);
             const std::span<const StockBooking> chunk(claimed);
-            int counted = 0;
-            if (!mayGather(chunk)) {
-                counted = takeOverOneByOne(m_run, chunk,
-                                           [&](const StockBooking &b) { return takeOver(b, immediately); });
-            } else {
-                Gathered gathered(*this);
-                gathered.readBatches(chunk);
-                counted = takeOverOneByOne(m_run, chunk,
-                                           [&](const StockBooking &b) { return takeOver(b, gathered); });
-                gathered.write();
-            }
-            if (counted < claimed.size())
-                releaseClaims(chunk);
+            if (mayGather(chunk))
+                return takeOverGathered(chunk, BookingKind::BeingTakenOver);
+            QList<qint64> keptCurrent;
+            const int counted = takeOverOneByOne(m_run, chunk, [&](const StockBooking &b) {
+                if (takeOver(b, immediately))
+                    return true;
+                keptCurrent << b.protnr;
+                return false;
+            });
+            setKind(keptCurrent, BookingKind::BeingTakenOver, BookingKind::Current);
             return counted;
         });
+}
+
+std::optional<int> StockTakeOver::takeOverGathered(std::span<const StockBooking> chunk, int heldAs)
+{
+    Gathered gathered(*this);
+    gathered.readBatches(chunk);
+    QList<qint64> keptCurrent;
+    const int counted = takeOverOneByOne(m_run, chunk, [&](const StockBooking &b) {
+        if (takeOver(b, gathered))
+            return true;
+        keptCurrent << b.protnr;
+        return false;
+    });
+    gathered.write();
+    // Bookings not claimed before are checked here, by the same statements:
+    // each must still be current, or another workstation replaced it and
+    // nothing written for it may stay.
+    const qsizetype stillHeld = setKind(gathered.booked(), heldAs, BookingKind::Booked)
+                                + setKind(keptCurrent, heldAs, BookingKind::Current);
+    if (heldAs == BookingKind::Current && stillHeld != qsizetype(chunk.size()))
+        return std::nullopt;
+    return counted;
 }
 
 // A current booking as the value-table take-over reads it.
@@ -999,7 +1096,7 @@ private:
     {
         return takeOverByArticles(
             m_db, m_run, readBookings(), [](const ValueBooking &b) { return b.artnr; },
-            [this](std::span<const ValueBooking> chunk) {
+            [this](std::span<const ValueBooking> chunk, ChunkWay) -> std::optional<int> {
                 return takeOverOneByOne(m_run, chunk, [this](const ValueBooking &b) { return takeOver(b); });
             });
     }
