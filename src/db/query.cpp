@@ -267,6 +267,13 @@ Field Query::field(int index) const
     return Field(value, m_db->regional(), declared);
 }
 
+QVariant Query::value(int index) const
+{
+    if (!m_active || m_empty)
+        return QVariant();
+    return m_query.value(index);
+}
+
 int Query::fieldCount() const
 {
     return m_record.count();

@@ -103,6 +103,9 @@ public:
     // position; throws DbError when the result has no such column.
     int fieldIndex(const QString &name) const;
     Field field(int index) const;
+    // The column's value as the engine delivers it, without the date
+    // recognition of field(): for reading many rows by position.
+    QVariant value(int index) const;
     int fieldCount() const;
     QString fieldName(int index) const;
 

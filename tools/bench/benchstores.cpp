@@ -15,6 +15,10 @@
 #include <QSqlDatabase>
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace vk::bench {
 
 namespace {
@@ -78,14 +82,20 @@ void removeSqliteFile(const QString &file)
 }
 
 // Copies a closed SQLite store; the copy's journal files are left from an
-// earlier copy at most, so they go first.
+// earlier copy at most, so they go first. The copy is on the disk before
+// it returns: written back later, it would slow down the measurement that
+// follows.
 void copySqliteFile(const QString &from, const QString &to)
 {
     removeSqliteFile(to);
-    if (!QFile::copy(from, to)) {
+    QFile copy(to);
+    if (!QFile::copy(from, to) || !copy.open(QIODevice::ReadWrite)) {
         progress(QStringLiteral("\"%1\" kann nicht nach \"%2\" kopiert werden.").arg(from, to));
         throw SilentAbort();
     }
+#ifdef Q_OS_UNIX
+    ::fsync(copy.handle());
+#endif
 }
 
 // The columns of INVENTUR that a copied booking takes: all but the database-assigned key.

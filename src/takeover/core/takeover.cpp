@@ -187,19 +187,19 @@ struct StockBooking
 };
 
 // Index ranges [from, to) of a key list small enough for one statement:
-// Firebird takes at most 1500 items in a list and 64 KB of statement text.
-// costOf(i) is the statement text item i needs.
+// Firebird takes at most 1500 items in a list and 64 KB of statement text
+// (up to three bytes a character). costOf(i) is the statement text item i
+// needs.
 template<typename CostOf>
-QList<std::pair<qsizetype, qsizetype>> statementSlices(qsizetype count, CostOf costOf)
+QList<std::pair<qsizetype, qsizetype>> statementSlices(qsizetype count, qsizetype maxItems, qsizetype maxText,
+                                                       CostOf costOf)
 {
-    constexpr qsizetype kMaxItems = 100;
-    constexpr qsizetype kMaxText = 8000;
     QList<std::pair<qsizetype, qsizetype>> result;
     qsizetype from = 0;
     qsizetype text = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype cost = costOf(i);
-        if (i > from && (i - from >= kMaxItems || text + cost > kMaxText)) {
+        if (i > from && (i - from >= maxItems || text + cost > maxText)) {
             result.append({from, i});
             from = i;
             text = 0;
@@ -226,7 +226,7 @@ public:
     qsizetype size() const { return m_keys.size(); }
     QList<std::pair<qsizetype, qsizetype>> slices() const
     {
-        return statementSlices(m_keys.size(), [this](qsizetype i) { return m_keys.at(i).size() + 2; });
+        return statementSlices(m_keys.size(), 1000, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
     }
 
 private:
@@ -260,7 +260,8 @@ public:
 
     QList<std::pair<qsizetype, qsizetype>> slices() const
     {
-        return statementSlices(m_keys.size(), [this](qsizetype i) {
+        // A case tries its branches one by one for every row: fewer per statement.
+        return statementSlices(m_keys.size(), 100, 8000, [this](qsizetype i) {
             qsizetype cost = m_keys.at(i).size() + 2;
             for (const QString &value : m_values.at(i))
                 cost += m_keys.at(i).size() + value.size() + 12;
@@ -391,6 +392,21 @@ private:
         return current;
     }
 
+    // Where the joined article's columns are in the bookings' result.
+    struct ArticleColumns
+    {
+        int kind, batchObligation, singleArticle, rentalAvailable, rentalBlocked, outOnRental;
+    };
+    static void readJoinedArticle(const Query &q, const ArticleColumns &columns, StockBooking &b)
+    {
+        b.article.kind = q.field(columns.kind).asInteger();
+        b.article.batchObligation = q.field(columns.batchObligation).asInteger();
+        b.article.singlePiece.singleArticle = q.field(columns.singleArticle).asInteger();
+        b.article.singlePiece.rentalAvailable = q.field(columns.rentalAvailable).asFloat();
+        b.article.singlePiece.rentalBlocked = q.field(columns.rentalBlocked).asFloat();
+        b.outOnRental = q.field(columns.outOnRental).asFloat();
+    }
+
     // The bookings in the order of the take-over. The normal way reads each
     // with its article and its quantity out on rental: one statement
     // instead of two per booking. Statement by statement reads the bookings
@@ -407,10 +423,14 @@ private:
                                  " INVENTUR.MENGE_VERKAUF, INVENTUR.INVENTURKENNZEICHEN, INVENTUR.CHARGENNR,"));
             q.add(QStringLiteral("MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
                                  " MART.BESTANDSOLL, MART.BESTANDNICHTDISP,"));
-            q.add(QStringLiteral("(select sum(AKTAUSGMENGE) - sum(BISHRUECKMENGE) from ~MAUFPO MAUFPO"
+            // Only the stock of a rental article that is no individual
+            // article takes the quantity out on rental (IsSinglePieceBooking
+            // is true for every individual article).
+            q.add(QStringLiteral("case when MART.ARTIKELART = 1 and coalesce(MART.EINZELARTIKEL, 0) <> 1 then"
+                                 " (select sum(AKTAUSGMENGE) - sum(BISHRUECKMENGE) from ~MAUFPO MAUFPO"
                                  " where MAUFPO.ARTNR=INVENTUR.ARTNR and MAUFPO.STATUSNR = 1 and MAUFPO.KENNZMIETEVERKAUF = 1")
                   + (branchChosen() ? QStringLiteral(" and MAUFPO.FILIALE = ") + branch() : QString())
-                  + QStringLiteral(") as AUSGEGEBEN"));
+                  + QStringLiteral(") end as AUSGEGEBEN"));
             q.add(QStringLiteral("from ~INVENTUR INVENTUR"));
         } else {
             q.add(QStringLiteral("select INVENTUR.*,0.0 as BESTAND_SOLL_M,0.0 as BESTAND_SOLL_V from ~INVENTUR INVENTUR"));
@@ -436,10 +456,6 @@ private:
                   inventarnr = index("INVENTARNR"), batch = index("CHARGENNR"), mark = index("INVENTURKENNZEICHEN"),
                   rental = index("MENGE_MIETE"), rentalBlocked = index("MENGE_MIETE_BESTANDNICHTDISP"),
                   sale = index("MENGE_VERKAUF");
-        struct ArticleColumns
-        {
-            int kind, batchObligation, singleArticle, rentalAvailable, rentalBlocked, outOnRental;
-        };
         std::optional<ArticleColumns> articleColumns;
         if (withArticles)
             articleColumns = ArticleColumns{index("ARTIKELART"), index("CHARGENZWANG"), index("EINZELARTIKEL"),
@@ -447,10 +463,10 @@ private:
         QList<StockBooking> bookings;
         for (; !q.eof(); q.next()) {
             StockBooking b;
-            b.protnr = q.field(protnr).value().toLongLong();
-            b.artnr = q.field(artnr).value();
-            b.date = q.field(date).value();
-            b.user = q.field(user).value();
+            b.protnr = q.value(protnr).toLongLong();
+            b.artnr = q.value(artnr);
+            b.date = q.value(date);
+            b.user = q.value(user);
             b.inventarnr = q.field(inventarnr).asString();
             b.batch = q.field(batch).asString();
             b.mark = q.field(mark).asInteger();
@@ -459,25 +475,23 @@ private:
             b.sale = q.field(sale).asFloat();
             // An empty number and a missing one compare equal as values but
             // not as keys.
+            // The article's columns are the same in each of its rows.
             if (!bookings.isEmpty() && bookings.last().artnr == b.artnr
                 && bookings.last().artnr.isNull() == b.artnr.isNull()) {
-                b.literal = bookings.last().literal;
-                b.comparable = bookings.last().comparable;
-                b.joined = bookings.last().joined;
+                const StockBooking &previous = bookings.last();
+                b.literal = previous.literal;
+                b.comparable = previous.comparable;
+                b.joined = previous.joined;
+                b.article = previous.article;
+                b.outOnRental = previous.outOnRental;
             } else {
                 b.literal = m_f.QuoteSqlString(b.artnrText());
                 b.comparable = comparableKey(b.artnrText());
                 b.joined = withArticles && literalKeepsKey(b.artnrText(), b.artnr.isNull());
+                if (b.joined)
+                    readJoinedArticle(q, *articleColumns, b);
             }
-            if (b.joined) {
-                b.article.kind = q.field(articleColumns->kind).asInteger();
-                b.article.batchObligation = q.field(articleColumns->batchObligation).asInteger();
-                b.article.singlePiece.singleArticle = q.field(articleColumns->singleArticle).asInteger();
-                b.article.singlePiece.rentalAvailable = q.field(articleColumns->rentalAvailable).asFloat();
-                b.article.singlePiece.rentalBlocked = q.field(articleColumns->rentalBlocked).asFloat();
-                b.outOnRental = q.field(articleColumns->outOnRental).asFloat();
-            }
-            bookings.append(b);
+            bookings.append(std::move(b));
         }
         ResetQuery(q);
         q.setUnidirectional(false);

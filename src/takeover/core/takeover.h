@@ -33,9 +33,10 @@ struct TakeOverRun
     // How many articles one database transaction takes over at most. An
     // article is never split: its bookings are taken over together or not
     // at all. Each commit writes the shared index pages of the bookings
-    // again, so a transaction takes many; the claimed bookings stay locked
-    // for well under a second per transaction.
-    int articlesPerTransaction = 5000;
+    // again, so a transaction takes many: 100,000 bookings of 16,000
+    // articles take about a second, and only that long are other writers
+    // of a SQLite store kept waiting (they wait up to five seconds).
+    int articlesPerTransaction = 20000;
     // The plain way, kept to compare with: each booking read and written by
     // its own statements, each taking effect on its own (no transaction).
     bool statementByStatement = false;
