@@ -304,9 +304,11 @@ private:
 
 } // namespace
 
-QStringList countListArticleQuery(const SqlFormat &format, const CountListOptions &options)
+QStringList countListArticleQuery(const SqlFormat &format, const CountListOptions &options, ListDataMode mode)
 {
-    QStringList lines{QStringLiteral("select *") + kArticleWhere};
+    // Read ahead, the list takes only the columns it writes.
+    const QString columns = mode == ListDataMode::PerArticle ? QStringLiteral("*") : articleRowColumns();
+    QStringList lines{QStringLiteral("select ") + columns + kArticleWhere};
     lines += articleConditions(format, options);
     if (!options.sortText().isEmpty())
         lines << QStringLiteral("ORDER BY ") + options.sortText();
@@ -327,7 +329,7 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     // Read once from first to last: no copy of the rows is kept.
     articles.setUnidirectional(true);
     ResetQuery(articles);
-    for (const QString &line : countListArticleQuery(db.format(), options))
+    for (const QString &line : countListArticleQuery(db.format(), options, mode))
         articles.add(line);
     OpenQuery(articles);
     const QStringList order = orderColumns(options.sortText());

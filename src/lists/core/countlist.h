@@ -26,7 +26,7 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
                        ListDataMode mode = ListDataMode::Prefetched);
 
 // The article query of the count list, line by line.
-QStringList countListArticleQuery(const SqlFormat &format, const CountListOptions &options);
+QStringList countListArticleQuery(const SqlFormat &format, const CountListOptions &options, ListDataMode mode);
 
 inline const QString kCountListTitle = QStringLiteral("Inventur-Zählliste");
 

@@ -58,13 +58,28 @@ Field RowReader::field(int column) const
     return m_query.field(column);
 }
 
+namespace {
+
+// The columns of an ArticleRow, in the order of RowReader::ArticleColumns.
+constexpr const char *kArticleColumns[] = {"ARTNR",           "TYP",        "BEZEICHNUNG",    "HERSTELLER", "LAGERORT",
+                                           "OBERGRUPPE",      "GRUPPE",     "BESTANDSOLL",    "BESTANDNICHTDISP",
+                                           "BESTANDAKT",      "BESTANDAKTVERK", "LEKPREIS",   "EINZELARTIKEL"};
+
+} // namespace
+
+QString articleRowColumns()
+{
+    QStringList names;
+    for (const char *name : kArticleColumns)
+        names << QString::fromLatin1(name);
+    return names.join(QStringLiteral(", "));
+}
+
 ArticleRow RowReader::article() const
 {
     if (!m_article) {
-        m_article = ArticleColumns{column("ARTNR"), column("TYP"), column("BEZEICHNUNG"), column("HERSTELLER"),
-                                   column("LAGERORT"), column("OBERGRUPPE"), column("GRUPPE"), column("BESTANDSOLL"),
-                                   column("BESTANDNICHTDISP"), column("BESTANDAKT"), column("BESTANDAKTVERK"),
-                                   column("LEKPREIS"), column("EINZELARTIKEL")};
+        const auto at = [this](int i) { return column(kArticleColumns[i]); };
+        m_article = ArticleColumns{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11), at(12)};
     }
     const ArticleColumns &c = *m_article;
     ArticleRow a;

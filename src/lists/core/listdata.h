@@ -61,6 +61,9 @@ struct PieceRow
     bool salePieceInStock() const { return rentalOrSale == 1 && statusnr && *statusnr != 1; }
 };
 
+// The columns RowReader::article() reads, as a select list.
+QString articleRowColumns();
+
 // Reads rows of a query into the list rows; the columns are looked up once
 // per query. Columns the query does not have read as null.
 class RowReader
