@@ -165,9 +165,11 @@ void Query::takeRecord()
     m_record = m_query.record();
     m_fieldIndexes.clear();
     m_declaredTypes.clear();
+    m_declaredDates.clear();
     m_declaredTypes.reserve(m_record.count());
     for (int i = 0; i < m_record.count(); ++i)
         m_declaredTypes << m_record.field(i).metaType().id();
+    m_declaredDates = m_db->dialect().declaredDateColumns(m_query);
 }
 
 void Query::close()
@@ -258,10 +260,14 @@ Field Query::field(int index) const
     // Engines that keep dates as ISO text (SQLite) deliver them as strings.
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
     if (m_db->dialect().storesDatesAsText() && value.typeId() == QMetaType::QString) {
-        // Most texts are no dates: the shape is checked before the pattern.
+        // A column of a table is what the table declares; a computed one
+        // is a date when its text has the shape of one. Most texts are no
+        // dates: the shape is checked before the pattern.
+        const std::optional<bool> declaredDate = m_declaredDates.value(index);
         const QString text = value.toString();
-        if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(0).isDigit()
-            && isoDate.match(text).hasMatch())
+        if (declaredDate ? *declaredDate
+                         : text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(0).isDigit()
+                               && isoDate.match(text).hasMatch())
             declared = QMetaType::QDate;
     }
     return Field(value, m_db->regional(), declared);

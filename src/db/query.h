@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 #include <stdexcept>
 
 namespace vk {
@@ -139,6 +141,8 @@ private:
     mutable QHash<QString, int> m_fieldIndexes;
     // The column types of the result, read once instead of per value.
     QList<int> m_declaredTypes;
+    // Engines with dates as text: which columns their tables declare dates.
+    QList<std::optional<bool>> m_declaredDates;
     bool m_unidirectional = false;
     bool m_active = false;
     bool m_eof = true;

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <sqlite3.h>
 
 namespace vk {
@@ -120,6 +121,27 @@ public:
     DatabaseType type() const override { return DatabaseType::Sqlite; }
     QString defaultDriver() const override { return QStringLiteral("QSQLITE"); }
     bool storesDatesAsText() const override { return true; }
+
+    QList<std::optional<bool>> declaredDateColumns(const QSqlQuery &query) const override
+    {
+        QList<std::optional<bool>> dates;
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+            return dates;
+        auto *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+        if (!statement)
+            return dates;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const char *declared = sqlite3_column_decltype(statement, i);
+            if (!declared) {
+                dates << std::nullopt;
+                continue;
+            }
+            const QByteArray type = QByteArray(declared).toUpper();
+            dates << (type.contains("DATE") || type.contains("TIME"));
+        }
+        return dates;
+    }
 
     bool setUpSession(QSqlDatabase &db, QString *error) const override
     {

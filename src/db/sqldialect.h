@@ -4,10 +4,14 @@
 #include "databasetype.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace vk {
 
@@ -43,6 +47,10 @@ public:
 
     // Whether dates come back as ISO text rather than as date values.
     virtual bool storesDatesAsText() const { return false; }
+    // With dates as text: for each column of a result just run, whether its
+    // table declares it a date (true) or another type (false); nullopt for
+    // a computed column, which declares nothing.
+    virtual QList<std::optional<bool>> declaredDateColumns(const QSqlQuery &) const { return {}; }
 
     // Whether a backslash in a text literal is an escape character.
     virtual bool backslashEscapes() const { return false; }

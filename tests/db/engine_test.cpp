@@ -90,6 +90,20 @@ TEST_P(QueryLayer, NullsReadAsEmptyZeroAndNoDate)
     EXPECT_GT(q.field(QStringLiteral("ID")).asInteger(), 0);
 }
 
+// A text column holds what was written, even a text that has the shape of
+// a date; a date column and a computed date read as dates.
+TEST_P(QueryLayer, TextShapedLikeADateStaysText)
+{
+    insert(QStringLiteral("2024-03-14"), QStringLiteral("1"), QDate(2024, 2, 29));
+    Query q(*db, QStringLiteral("qry1"));
+    OpenSql(q, {QStringLiteral("select NAME, DATUM, max(DATUM) as LETZTES from ~PROBE group by NAME, DATUM")});
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_EQ(q.field(QStringLiteral("NAME")).asString(), QStringLiteral("2024-03-14"));
+    EXPECT_EQ(db->format().QuoteSqlField(q.field(QStringLiteral("NAME"))), QStringLiteral("'2024-03-14'"));
+    EXPECT_EQ(q.field(QStringLiteral("DATUM")).asString(), QStringLiteral("29.02.2024"));
+    EXPECT_EQ(q.field(QStringLiteral("LETZTES")).asDate(), QDate(2024, 2, 29));
+}
+
 TEST_P(QueryLayer, NavigationAndEmptyResults)
 {
     for (int i = 0; i < 3; ++i)
