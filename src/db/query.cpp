@@ -280,6 +280,11 @@ QVariant Query::value(int index) const
     return m_query.value(index);
 }
 
+bool Query::isNull(int index) const
+{
+    return !m_active || m_empty || m_query.isNull(index);
+}
+
 int Query::fieldCount() const
 {
     return m_record.count();

@@ -108,6 +108,8 @@ public:
     // The column's value as the engine delivers it, without the date
     // recognition of field(): for reading many rows by position.
     QVariant value(int index) const;
+    // Whether the column is null, without reading its value.
+    bool isNull(int index) const;
     int fieldCount() const;
     QString fieldName(int index) const;
 

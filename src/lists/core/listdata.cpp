@@ -423,7 +423,7 @@ struct PrefetchedListData::PieceStream
     // A piece (of the chosen branch) rather than an article without one.
     bool rowHasPiece() const
     {
-        return !reader->field(pieceColumn).isNull() && (branchColumn < 0 || reader->field(branchColumn).asInteger() == 1);
+        return !query.isNull(pieceColumn) && (branchColumn < 0 || reader->field(branchColumn).asInteger() == 1);
     }
 
     bool sameArticle() const
