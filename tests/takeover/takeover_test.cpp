@@ -177,20 +177,10 @@ TEST_P(TakeOver, ACountReplacedAfterReadingIsNotTakenOver)
         replacedRow.mark = 2;
         const qint64 replaced = addBooking(replacedRow);
         const qint64 kept = addBooking({QStringLiteral("V2"), QStringLiteral("V2"), 0, 0, 0, 8});
-        Database other(QStringLiteral("other_station"));
-        ASSERT_TRUE(other.open(config)) << other.lastError().toStdString();
-        bool cancelled = false;
-        // After the statement that reads the bookings.
-        db->setBusyHook([&](bool busy) {
-            if (busy || cancelled)
-                return;
-            cancelled = true;
-            Query q(other, QStringLiteral("qryStorno"));
-            ExecSql(q, {QStringLiteral("update ~INVENTUR set BUCHART=4 where PROTNR=") + QString::number(replaced)});
-        });
+        const std::shared_ptr<bool> cancelled = cancelAfterTheRead(replaced);
         const std::optional<int> counted = takeOver();
-        db->setBusyHook({});
-        ASSERT_TRUE(cancelled);
+        stopCancelling();
+        ASSERT_TRUE(*cancelled);
         EXPECT_EQ(counted, std::optional<int>(1));
         EXPECT_EQ(bookingKind(replaced), 4);
         EXPECT_EQ(bookingKind(kept), 2);

@@ -155,6 +155,35 @@ void TakeOverFixture::removeFault()
         exec(QStringLiteral("DROP EXCEPTION VK_FAULT_EX"));
 }
 
+std::shared_ptr<bool> TakeOverFixture::cancelAfterTheRead(qint64 protnr)
+{
+    m_otherStation = std::make_unique<Database>(QStringLiteral("other_station"));
+    EXPECT_TRUE(m_otherStation->open(config)) << m_otherStation->lastError().toStdString();
+    auto cancelled = std::make_shared<bool>(false);
+    db->setBusyHook([this, cancelled, protnr](bool busy) {
+        if (busy || *cancelled)
+            return;
+        *cancelled = true;
+        Query q(*m_otherStation, QStringLiteral("qryStorno"));
+        ExecSql(q, {QStringLiteral("update ~INVENTUR set BUCHART=4 where PROTNR=") + QString::number(protnr)});
+    });
+    return cancelled;
+}
+
+void TakeOverFixture::TearDown()
+{
+    // The other station's connection ends before the database goes.
+    stopCancelling();
+    EngineTest::TearDown();
+}
+
+void TakeOverFixture::stopCancelling()
+{
+    if (db)
+        db->setBusyHook({});
+    m_otherStation.reset();
+}
+
 TakeOverRun TakeOverFixture::run(const QString &branch) const
 {
     TakeOverRun r;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace vk::test {
 
 // The day the fixture rows are booked on and the take-over runs.
@@ -60,6 +62,7 @@ class TakeOverFixture : public EngineTest
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     void exec(const QString &sql);
     QVariant value(const QString &sql);
@@ -89,9 +92,16 @@ protected:
 
     TakeOverRun run(const QString &branch = QString()) const;
 
+    // Another workstation cancels the booking (kind 4) as soon as this
+    // connection's next statement, the one that reads the bookings, has
+    // run. The returned flag tells whether it has; stopCancelling() ends it.
+    std::shared_ptr<bool> cancelAfterTheRead(qint64 protnr);
+    void stopCancelling();
+
 private:
     int m_lfdnr = 0;
     QString m_faultTable;
+    std::unique_ptr<Database> m_otherStation;
 };
 
 } // namespace vk::test

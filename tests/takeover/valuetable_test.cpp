@@ -115,20 +115,10 @@ TEST_P(ValueTable, ACountReplacedAfterReadingIsNotTakenOver)
     addValueRow(QStringLiteral("V2"), QStringLiteral("F1"), 0, 0, 3, 3);
     const qint64 replaced = addBooking({QStringLiteral("V1"), QStringLiteral("V1"), 0, 0, 0, 5, {}, QStringLiteral("F1")});
     const qint64 kept = addBooking({QStringLiteral("V2"), QStringLiteral("V2"), 0, 0, 0, 6, {}, QStringLiteral("F1")});
-    Database other(QStringLiteral("other_station"));
-    ASSERT_TRUE(other.open(config)) << other.lastError().toStdString();
-    bool cancelled = false;
-    // After the statement that reads the bookings.
-    db->setBusyHook([&](bool busy) {
-        if (busy || cancelled)
-            return;
-        cancelled = true;
-        Query q(other, QStringLiteral("qryStorno"));
-        ExecSql(q, {QStringLiteral("update ~INVENTUR set BUCHART=4 where PROTNR=") + QString::number(replaced)});
-    });
+    const std::shared_ptr<bool> cancelled = cancelAfterTheRead(replaced);
     const std::optional<int> counted = takeOver(variantRun(false));
-    db->setBusyHook({});
-    ASSERT_TRUE(cancelled);
+    stopCancelling();
+    ASSERT_TRUE(*cancelled);
     EXPECT_EQ(counted, std::optional<int>(1));
     EXPECT_EQ(valueOf(QStringLiteral("V1"), QStringLiteral("F1"), "BESTAND_IST_V").toDouble(), 3.0);
     EXPECT_EQ(valueOf(QStringLiteral("V2"), QStringLiteral("F1"), "BESTAND_IST_V").toDouble(), 6.0);

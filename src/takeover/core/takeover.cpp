@@ -318,6 +318,9 @@ private:
     // bookings are held as claimed (BeingTakenOver) or, unclaimed, as
     // Current: then nullopt when one of them is no longer current.
     std::optional<int> takeOverGathered(std::span<const StockBooking> chunk, int heldAs);
+    // Takes over each booking of a chunk by takeOver; the numbers of those
+    // that stay current (articles of kind 3 or 4) go into keptCurrent.
+    int takeOverKeeping(std::span<const StockBooking> chunk, Writes &writes, QList<qint64> &keptCurrent);
 
     QString text(const QString &value) const { return m_f.QuoteSqlString(value); }
     static QString artnr(const StockBooking &b) { return b.literal; }
@@ -467,12 +470,13 @@ private:
             b.artnr = q.value(artnr);
             b.date = q.value(date);
             b.user = q.value(user);
-            b.inventarnr = q.field(inventarnr).asString();
-            b.batch = q.field(batch).asString();
-            b.mark = q.field(mark).asInteger();
-            b.rental = q.field(rental).asFloat();
-            b.rentalBlocked = q.field(rentalBlocked).asFloat();
-            b.sale = q.field(sale).asFloat();
+            // Texts and numbers as they come: nothing to format here.
+            b.inventarnr = q.value(inventarnr).toString();
+            b.batch = q.value(batch).toString();
+            b.mark = q.value(mark).toInt();
+            b.rental = q.value(rental).toDouble();
+            b.rentalBlocked = q.value(rentalBlocked).toDouble();
+            b.sale = q.value(sale).toDouble();
             // An empty number and a missing one compare equal as values but
             // not as keys.
             // The article's columns are the same in each of its rows.
@@ -933,15 +937,20 @@ int StockTakeOver::run()
             if (mayGather(chunk))
                 return takeOverGathered(chunk, BookingKind::BeingTakenOver);
             QList<qint64> keptCurrent;
-            const int counted = takeOverOneByOne(m_run, chunk, [&](const StockBooking &b) {
-                if (takeOver(b, immediately))
-                    return true;
-                keptCurrent << b.protnr;
-                return false;
-            });
+            const int counted = takeOverKeeping(chunk, immediately, keptCurrent);
             setKind(keptCurrent, BookingKind::BeingTakenOver, BookingKind::Current);
             return counted;
         });
+}
+
+int StockTakeOver::takeOverKeeping(std::span<const StockBooking> chunk, Writes &writes, QList<qint64> &keptCurrent)
+{
+    return takeOverOneByOne(m_run, chunk, [&](const StockBooking &b) {
+        if (takeOver(b, writes))
+            return true;
+        keptCurrent << b.protnr;
+        return false;
+    });
 }
 
 std::optional<int> StockTakeOver::takeOverGathered(std::span<const StockBooking> chunk, int heldAs)
@@ -949,12 +958,7 @@ std::optional<int> StockTakeOver::takeOverGathered(std::span<const StockBooking>
     Gathered gathered(*this);
     gathered.readBatches(chunk);
     QList<qint64> keptCurrent;
-    const int counted = takeOverOneByOne(m_run, chunk, [&](const StockBooking &b) {
-        if (takeOver(b, gathered))
-            return true;
-        keptCurrent << b.protnr;
-        return false;
-    });
+    const int counted = takeOverKeeping(chunk, gathered, keptCurrent);
     gathered.write();
     // Bookings not claimed before are checked here, by the same statements:
     // each must still be current, or another workstation replaced it and
