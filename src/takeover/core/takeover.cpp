@@ -477,9 +477,9 @@ private:
             b.rental = q.value(rental).toDouble();
             b.rentalBlocked = q.value(rentalBlocked).toDouble();
             b.sale = q.value(sale).toDouble();
-            // An empty number and a missing one compare equal as values but
-            // not as keys.
-            // The article's columns are the same in each of its rows.
+            // The article's columns are the same in each of its rows. An
+            // empty number and a missing one compare equal as values but not
+            // as keys.
             if (!bookings.isEmpty() && bookings.last().artnr == b.artnr
                 && bookings.last().artnr.isNull() == b.artnr.isNull()) {
                 const StockBooking &previous = bookings.last();
