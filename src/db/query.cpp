@@ -165,7 +165,6 @@ void Query::takeRecord()
     m_record = m_query.record();
     m_fieldIndexes.clear();
     m_declaredTypes.clear();
-    m_declaredDates.clear();
     m_declaredTypes.reserve(m_record.count());
     for (int i = 0; i < m_record.count(); ++i)
         m_declaredTypes << m_record.field(i).metaType().id();

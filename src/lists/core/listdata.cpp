@@ -61,9 +61,9 @@ Field RowReader::field(int column) const
 namespace {
 
 // The columns of an ArticleRow, in the order of RowReader::ArticleColumns.
-constexpr const char *kArticleColumns[] = {"ARTNR",           "TYP",        "BEZEICHNUNG",    "HERSTELLER", "LAGERORT",
-                                           "OBERGRUPPE",      "GRUPPE",     "BESTANDSOLL",    "BESTANDNICHTDISP",
-                                           "BESTANDAKT",      "BESTANDAKTVERK", "LEKPREIS",   "EINZELARTIKEL"};
+constexpr const char *kArticleColumns[] = {"ARTNR", "TYP", "BEZEICHNUNG", "HERSTELLER", "LAGERORT",
+                                           "OBERGRUPPE", "GRUPPE", "BESTANDSOLL", "BESTANDNICHTDISP",
+                                           "BESTANDAKT", "BESTANDAKTVERK", "LEKPREIS", "EINZELARTIKEL"};
 
 } // namespace
 
