@@ -31,10 +31,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <optional>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vk::bench {
 

@@ -223,7 +223,6 @@ public:
             m_keys << key;
     }
     const QStringList &keys() const { return m_keys; }
-    qsizetype size() const { return m_keys.size(); }
     QList<std::pair<qsizetype, qsizetype>> slices() const
     {
         return statementSlices(m_keys.size(), 1000, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
