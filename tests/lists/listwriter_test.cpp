@@ -120,6 +120,36 @@ TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
     EXPECT_EQ(bytes.count("\xF0\x9F\x98\x80"), 67) << "a character beyond 16 bits in four bytes";
 }
 
+TEST(ListWriter, OnlyAClosedDocumentReplacesThePreviousOne)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("invtemp.htm"));
+    {
+        QFile previous(path);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("vorige Liste");
+    }
+    ScriptedPrompter prompter;
+    const auto filesInFolder = [&dir] { return QDir(dir.path()).entryList(QDir::Files); };
+    {
+        ListWriter abandoned(prompter, QString());
+        ASSERT_TRUE(abandoned.WriteListHead(path));
+        abandoned.WriteLine(QString(200000, QLatin1Char('x')));
+    }
+    EXPECT_EQ(readAll(path), QByteArray("vorige Liste"));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("invtemp.htm")}) << "no half-written file stays behind";
+
+    ListWriter writer(prompter, QString());
+    ASSERT_TRUE(writer.WriteListHead(path));
+    EXPECT_EQ(writer.fileName(), path);
+    writer.WriteLine(QStringLiteral("neue Liste"));
+    EXPECT_EQ(readAll(path), QByteArray("vorige Liste")) << "replaced only when closed";
+    writer.CloseListFile();
+    EXPECT_TRUE(readAll(path).endsWith("neue Liste\r\n"));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("invtemp.htm")});
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
 TEST(ListWriter, AFileThatCannotBeCreatedIsReported)
 {
     QTemporaryDir dir;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace vk {
 
@@ -67,8 +69,9 @@ ListWriter::~ListWriter()
 bool ListWriter::WriteListHead(const QString &filePath)
 {
     abandon();
-    m_file = std::make_unique<QSaveFile>(filePath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_target = filePath;
+    m_file = std::make_unique<QTemporaryFile>(filePath + QStringLiteral(".XXXXXX"));
+    if (!m_file->open()) {
         m_file.reset();
         m_prompter.error(QStringLiteral("Temp. Datei ") + QDir::toNativeSeparators(filePath)
                          + QStringLiteral(" konnte nicht geöffnet werden!"));
@@ -246,16 +249,22 @@ void ListWriter::CloseListFile()
     if (!m_file)
         return;
     flush();
-    if (!m_file->commit())
+    if (!m_file->flush())
         fail();
+    m_file->close();
+    // Replaces the previous document in one step, as a rename does.
+    std::error_code error;
+    std::filesystem::rename(m_file->fileName().toStdWString(), m_target.toStdWString(), error);
+    if (error)
+        fail(QString::fromLocal8Bit(error.message()));
+    m_file->setAutoRemove(false);
     m_file.reset();
 }
 
-void ListWriter::fail()
+void ListWriter::fail(const QString &reason)
 {
-    const QString message = QStringLiteral("Fehler beim Schreiben der Datei ")
-                            + QDir::toNativeSeparators(m_file->fileName()) + QStringLiteral(":\n")
-                            + m_file->errorString();
+    const QString message = QStringLiteral("Fehler beim Schreiben der Datei ") + QDir::toNativeSeparators(m_target)
+                            + QStringLiteral(":\n") + (reason.isEmpty() ? m_file->errorString() : reason);
     abandon();
     throw ListWriteError(message);
 }
@@ -263,7 +272,7 @@ void ListWriter::fail()
 void ListWriter::abandon()
 {
     m_used = 0;
-    // Without a commit the half-written document is discarded.
+    // The temporary file goes with it: the half-written document is discarded.
     m_file.reset();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -39,7 +39,8 @@ inline const QString kRightLogoFileName = QStringLiteral("LogoKopfRechts.jpg");
 // and says so in its head, so that the viewer and any web browser read
 // the umlauts right. The document replaces the file of that name only
 // when it is complete: a run that fails or is cancelled leaves the
-// previous list as it was.
+// previous list as it was. The document is shown and thrown away, so it is
+// not forced to the disk: a list of 200,000 pieces would wait for that.
 class ListWriter
 {
 public:
@@ -64,7 +65,7 @@ public:
     void CloseListFile();
 
     bool isOpen() const { return m_file != nullptr; }
-    QString fileName() const { return m_file ? m_file->fileName() : QString(); }
+    QString fileName() const { return m_file ? m_target : QString(); }
 
     // The text of a cell line as WriteCell writes it.
     static QString cellLine(const QString &content, const QString &alignment, const QString &width,
@@ -83,14 +84,17 @@ private:
     // Ends the line and writes the buffer out once a block is full.
     void endLine();
     void flush();
-    // Discards the document and raises ListWriteError with the file's error.
-    [[noreturn]] void fail();
+    // Discards the document and raises ListWriteError with the reason, by
+    // default the file's error.
+    [[noreturn]] void fail(const QString &reason = QString());
     // Closes without raising: used when a list operation fails.
     void abandon();
 
     Prompter &m_prompter;
     QString m_reportFolder;
-    std::unique_ptr<QSaveFile> m_file;
+    // Written beside the target, which it replaces when closed.
+    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_target;
     // A block of fixed size filled up to m_used: the cells are many and
     // short, so each piece is copied in without any size bookkeeping.
     std::unique_ptr<char[]> m_block;
