@@ -4,6 +4,7 @@
 #include "db/queryops.h"
 #include "listframe.h"
 #include "listwriter.h"
+#include "orderedtasks.h"
 
 #include <QDir>
 
@@ -59,6 +60,7 @@ public:
         , m_o(options)
         , m_data(data)
         , m_regional(db.regional())
+        , m_groupRows(options.sortText() == kGroupSort)
     {
     }
 
@@ -74,31 +76,60 @@ public:
             WriteWorkshopListHeader();
         else
             WriteCountListHeader();
-        const bool groupRows = m_o.sortText() == kGroupSort;
-        QString previousGroup;
+        // The rows are written on a thread of their own while the next
+        // articles are read: on a large store each takes about as long.
+        OrderedTasks rows;
         const RowReader reader(articles);
         for (; !articles.eof(); articles.next()) {
             if (m_ctx.progress)
                 m_ctx.progress();
-            const ArticleRow article = reader.article();
-            if (groupRows && article.gruppe != previousGroup) {
-                m_writer.WriteLine(QStringLiteral("<tr>"));
-                listframe::dataCell(m_writer, article.obergruppe, kLeft, QStringLiteral("ZwiSumme"));
-                listframe::dataCell(m_writer, article.gruppe, kLeft, QStringLiteral("ZwiSumme"));
-                m_writer.WriteLine(QStringLiteral("</tr>"));
-                previousGroup = article.gruppe;
-            }
-            if (m_o.workshopLayout())
-                WriteWorkshopListRow(article);
-            else
-                WriteCountListRow(article);
+            rows.post([this, listed = readArticle(reader)] { writeArticle(listed); });
         }
+        rows.finish();
         m_writer.WriteLine(QStringLiteral("</table>"));
         m_writer.WriteLine(QStringLiteral("</td> </tr>"));
         listframe::writeEnd(m_writer);
     }
 
 private:
+    // An article with what its rows show, read from the database.
+    struct ListedArticle
+    {
+        ArticleRow article;
+        QList<PieceRow> pieces;
+        StockValues stock;
+        bool startsGroup = false; // sorted by groups: the first of its group
+    };
+
+    ListedArticle readArticle(const RowReader &reader)
+    {
+        ListedArticle listed;
+        listed.article = reader.article();
+        if (m_groupRows && listed.article.gruppe != m_previousGroup) {
+            listed.startsGroup = true;
+            m_previousGroup = listed.article.gruppe;
+        }
+        if (m_o.listPieces)
+            listed.pieces = m_data.pieces(listed.article);
+        if (m_o.showStock)
+            listed.stock = stockOf(listed.article);
+        return listed;
+    }
+
+    void writeArticle(const ListedArticle &listed)
+    {
+        if (listed.startsGroup) {
+            m_writer.WriteLine(QStringLiteral("<tr>"));
+            listframe::dataCell(m_writer, listed.article.obergruppe, kLeft, QStringLiteral("ZwiSumme"));
+            listframe::dataCell(m_writer, listed.article.gruppe, kLeft, QStringLiteral("ZwiSumme"));
+            m_writer.WriteLine(QStringLiteral("</tr>"));
+        }
+        if (m_o.workshopLayout())
+            WriteWorkshopListRow(listed);
+        else
+            WriteCountListRow(listed);
+    }
+
     void header(const QString &caption, const QString &width) { listframe::headerCell(m_writer, caption, width); }
     void cell(const QString &value, const QString &alignment) { listframe::dataCell(m_writer, value, alignment, m_rowClass); }
     void emptyCell(const QString &alignment) { cell(kNbsp, alignment); }
@@ -184,18 +215,11 @@ private:
         writeSignatureFoot();
     }
 
-    // The pieces of a listed article; two or more highlight the article's
-    // line and its first piece line.
-    QList<PieceRow> startRow(const ArticleRow &article)
+    // Two or more pieces highlight the article's line and its first piece line.
+    void startRow(const ListedArticle &listed)
     {
         m_writer.WriteLine(QStringLiteral("<tr>"));
-        m_rowClass = kNormalRow;
-        if (!m_o.listPieces)
-            return {};
-        QList<PieceRow> pieces = m_data.pieces(article);
-        if (pieces.size() >= 2)
-            m_rowClass = kHighlightedRow;
-        return pieces;
+        m_rowClass = listed.pieces.size() >= 2 ? kHighlightedRow : kNormalRow;
     }
 
     void endLine(int countColumns)
@@ -205,9 +229,11 @@ private:
         m_writer.WriteLine(QStringLiteral("</tr>"));
     }
 
-    void WriteCountListRow(const ArticleRow &article)
+    void WriteCountListRow(const ListedArticle &listed)
     {
-        const QList<PieceRow> pieces = startRow(article);
+        startRow(listed);
+        const ArticleRow &article = listed.article;
+        const QList<PieceRow> &pieces = listed.pieces;
         cell(article.artnr, kLeft);
         cell(article.typ, kLeft);
         cell(article.bezeichnung + kNbsp, kLeft);
@@ -220,7 +246,7 @@ private:
         if (m_o.showStorageLocation)
             cell(article.lagerort + kNbsp, kLeft);
         if (m_o.showStock) {
-            const StockValues stock = stockOf(article);
+            const StockValues &stock = listed.stock;
             cell(quantity(stock.rentalTotal()), kRight);
             cell(quantity(stock.current), kRight);
             cell(stock.sale != 0 ? quantity(stock.sale) : kNbsp, kRight);
@@ -250,9 +276,11 @@ private:
         }
     }
 
-    void WriteWorkshopListRow(const ArticleRow &article)
+    void WriteWorkshopListRow(const ListedArticle &listed)
     {
-        const QList<PieceRow> pieces = startRow(article);
+        startRow(listed);
+        const ArticleRow &article = listed.article;
+        const QList<PieceRow> &pieces = listed.pieces;
         cell(article.artnr, kLeft);
         cell(article.typ, kLeft);
         cell(article.bezeichnung + kNbsp, kLeft);
@@ -260,7 +288,7 @@ private:
         if (m_o.showStorageLocation)
             cell(article.lagerort + kNbsp, kLeft);
         if (m_o.showStock) {
-            const double sale = stockOf(article).sale;
+            const double sale = listed.stock.sale;
             cell(sale != 0 ? quantity(sale) : kNbsp, kRight);
         }
         if (!m_o.listPieces)
@@ -299,7 +327,9 @@ private:
     const CountListOptions &m_o;
     ListData &m_data;
     const RegionalSettings &m_regional;
-    QString m_rowClass = kNormalRow;
+    const bool m_groupRows;
+    QString m_previousGroup; // read side
+    QString m_rowClass = kNormalRow; // writing side
 };
 
 } // namespace
