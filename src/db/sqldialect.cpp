@@ -120,6 +120,7 @@ class SqliteDialect : public SqlDialect
 public:
     DatabaseType type() const override { return DatabaseType::Sqlite; }
     QString defaultDriver() const override { return QStringLiteral("QSQLITE"); }
+    bool isServer() const override { return false; }
     bool storesDatesAsText() const override { return true; }
 
     QList<std::optional<bool>> declaredDateColumns(const QSqlQuery &query) const override

@@ -45,6 +45,10 @@ public:
     // Table names written after the owner marker.
     virtual QString tableNameCase(const QString &name) const { return name.toUpper(); }
 
+    // A database server, reached over the network: a second connection
+    // lets it work on one statement while the program reads another's rows.
+    virtual bool isServer() const { return true; }
+
     // Whether dates come back as ISO text rather than as date values.
     virtual bool storesDatesAsText() const { return false; }
     // With dates as text: for each column of a result just run, whether its

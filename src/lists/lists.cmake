@@ -6,6 +6,7 @@ add_library(vk_lists STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/listoptions.h ${CMAKE_CURRENT_LIST_DIR}/core/listoptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/listdata.h ${CMAKE_CURRENT_LIST_DIR}/core/listdata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/orderedtasks.h ${CMAKE_CURRENT_LIST_DIR}/core/orderedtasks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/piecegroups.h ${CMAKE_CURRENT_LIST_DIR}/core/piecegroups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/countlist.h ${CMAKE_CURRENT_LIST_DIR}/core/countlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.h ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.h ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.cpp

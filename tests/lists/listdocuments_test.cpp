@@ -4,9 +4,14 @@
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
 #include "lists/core/listwriter.h"
+#include "lists/core/piecegroups.h"
 
+#include "common/silentabort.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/sqldialect.h"
+
+#include <QUuid>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -285,6 +290,78 @@ TEST_P(ListDocuments, DifferenceListEvaluatesArticlesAsCounted)
     EXPECT_TRUE(lines.contains(QStringLiteral(">s-2 </td>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=left VALIGN=top>OK </td>")));
     EXPECT_TRUE(lines.contains(QStringLiteral(">06.03.2024&nbsp; </td>"))) << "latest counting booking";
+}
+
+TEST_P(ListDocuments, PiecesOfAServerAreReadOnASecondConnection)
+{
+    // SQLite has no server to work beside the program: it reads there.
+    if (!db->dialect().isServer()) {
+        EXPECT_FALSE(PieceGroupFeed::usableFor(*db));
+        return;
+    }
+    fillDemoStore(20, 10);
+    CountListOptions o;
+    o.range = 3;
+    const QString expected = countList(o, listContext(), ListDataMode::PerArticle);
+    if (GetParam() == DatabaseType::MySql) {
+        const auto connections = [this] {
+            return rowsOf(*db, QStringLiteral("show global status like 'Connections'")).value(0).section(QLatin1Char('|'), 1);
+        };
+        const QString before = connections();
+        EXPECT_EQ(countList(o, listContext()), expected);
+        EXPECT_GT(connections().toLongLong(), before.toLongLong()) << "a second connection";
+        // An account allowed one connection only: the program's own reads them.
+        const QString account = QStringLiteral("vk_einzeln");
+        exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account));
+        exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'einzeln' WITH MAX_USER_CONNECTIONS 1").arg(account));
+        exec(QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(config.databaseName, account));
+        ConnectionConfig single = config;
+        single.user = account;
+        single.password = QStringLiteral("einzeln");
+        Database limited(QStringLiteral("einzeln_") + QUuid::createUuid().toString(QUuid::Id128));
+        limited.setPrompter(&prompter);
+        ASSERT_TRUE(limited.open(single)) << limited.lastError().toStdString();
+        int statements = 0;
+        limited.setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+        EXPECT_EQ(readFile(WriteCountList(limited, prompter, listContext(), o)), expected);
+        EXPECT_LE(statements, 3) << "still read at once, not article by article";
+        limited.close();
+        exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
+    } else {
+        EXPECT_EQ(countList(o, listContext()), expected);
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+
+    // Inside a transaction a second connection would miss what is not committed.
+    db->beginTransaction();
+    EXPECT_FALSE(PieceGroupFeed::usableFor(*db));
+    db->rollbackTransaction();
+}
+
+TEST_P(ListDocuments, AFailureOfTheSecondConnectionIsShownOnceAndEndsTheList)
+{
+    if (!db->dialect().isServer())
+        return;
+    int busy = 0;
+    db->setBusyHook([&busy](bool on) { busy += on ? 1 : -1; });
+    PieceGroupQuery pieces;
+    pieces.sql = {QStringLiteral("select * from ~KEINETABELLE")};
+    {
+        PieceGroupFeed feed(*db, pieces);
+        EXPECT_EQ(busy, 1) << "the database works";
+        PieceGroup group;
+        EXPECT_THROW(feed.next(group), SilentAbort);
+    }
+    EXPECT_EQ(busy, 0);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown.at(0).icon, MsgIcon::Warning);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("KEINETABELLE"), Qt::CaseInsensitive))
+        << prompter.lastText().toStdString();
+    prompter.shown.clear();
+    // The program's own connection goes on.
+    EXPECT_FALSE(db->connectionLost());
+    EXPECT_EQ(text(QStringLiteral("select count(*) from ~MART")), QStringLiteral("0"));
+    db->setBusyHook({});
 }
 
 TEST_P(ListDocuments, CountListOfTheSecondVariantWritesNothing)

@@ -49,11 +49,16 @@ public:
     bool ready() const { return m_ready; }
     QString adminError() const { return m_admin.lastError() + m_adminPrompter.lastText(); }
 
+    // 0: the connection is gone before the action's first statement.
     void armAfter(int statements)
     {
         m_id = sessionId();
         m_done = 0;
-        m_fired = false;
+        m_fired = statements == 0;
+        if (m_fired) {
+            kill();
+            return;
+        }
         m_db.setBusyHook([this, statements](bool busy) {
             if (busy || m_fired)
                 return;
@@ -362,7 +367,7 @@ struct FaultCase
 {
     const char *name;
     ActionKind action;
-    int killAfter; // the connection ends after this many statements of the action
+    int killAfter; // the connection ends after this many statements of the action (0: before it)
 };
 
 std::unique_ptr<FaultedAction> makeAction(ActionKind kind)
@@ -395,7 +400,9 @@ const FaultCase kFaultCases[] = {
     {"newinventory_after_protocol", ActionKind::NewInventory, 1},
     {"newinventory_between_period_rows", ActionKind::NewInventory, 2},
     {"newinventory_before_book_stock", ActionKind::NewInventory, 6},
-    {"countlist_after_reading_articles", ActionKind::CountList, 1},
+    // The count list needs the connection for its first statement only:
+    // a server's pieces come on a connection of their own.
+    {"countlist_lost_before_start", ActionKind::CountList, 0},
     {"differencelist_first_read", ActionKind::DifferenceList, 1},
     {"differencelist_middle", ActionKind::DifferenceList, 4},
     {"differencelist_last_read", ActionKind::DifferenceList, 7},

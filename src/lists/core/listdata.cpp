@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/queryops.h"
 #include "db/sqlformat.h"
+#include "piecegroups.h"
 
 #include <QSet>
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace vk {
 namespace {
 
 const QString kExpectedCondition = QStringLiteral(" and (KENNZMIETEVERKAUF=2 or (KENNZMIETEVERKAUF=1 and STATUSNR <> 1) )");
-
-bool blankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
-}
 
 std::optional<int> optionalInt(const Field &field)
 {
@@ -389,66 +385,55 @@ struct PrefetchedListData::Bookings
     QHash<QString, PeriodBooking> byNumber;
 };
 
-// The pieces query walked group by group: one group per article of the
-// selection (an article without pieces has a row without a piece).
+// The pieces of the articles as the list asks for them: read group by
+// group, on a connection of its own where that pays off.
 struct PrefetchedListData::PieceStream
 {
-    explicit PieceStream(Database &db)
-        : query(db, QStringLiteral("qryListeStuecke"))
+    PieceStream(Database &db, PieceGroupQuery query)
+        : pieces(std::move(query))
     {
-        query.setUnidirectional(true);
+        if (PieceGroupFeed::usableFor(db))
+            feed = std::make_unique<PieceGroupFeed>(db, pieces);
+        else
+            readHere(db);
+    }
+
+    void readHere(Database &db)
+    {
+        reader = std::make_unique<PieceGroupReader>(db, pieces);
+        reader->open();
     }
 
     // The next article's group; false at the end.
-    bool readGroup(bool testCounted, const std::function<bool(const QString &, bool)> &keyKept)
+    bool readGroup(Database &db)
     {
-        if (query.eof())
-            return false;
-        const Field key = reader->field(keyColumn);
-        groupArticle = key.asString();
-        groupArticleNull = key.isNull();
-        group.clear();
-        do {
-            if (rowHasPiece()) {
-                PieceRow piece = reader->piece();
-                if (testCounted && keyKept(piece.inventarnr, piece.inventarnrNull))
-                    piece.counted = countedNumbers.contains(piece.inventarnr);
-                group.append(std::move(piece));
+        if (feed) {
+            switch (feed->next(group)) {
+            case PieceGroupFeed::Result::Group:
+                return true;
+            case PieceGroupFeed::Result::End:
+                return false;
+            case PieceGroupFeed::Result::NoConnection:
+                // No second connection to be had: the program's own reads them.
+                feed.reset();
+                readHere(db);
+                break;
             }
-            query.next();
-        } while (!query.eof() && sameArticle());
-        return true;
+        }
+        return reader->next(group);
     }
 
-    // A piece (of the chosen branch) rather than an article without one.
-    bool rowHasPiece() const
-    {
-        return !query.isNull(pieceColumn) && (branchColumn < 0 || reader->field(branchColumn).asInteger() == 1);
-    }
-
-    bool sameArticle() const
-    {
-        const Field key = reader->field(keyColumn);
-        return key.isNull() == groupArticleNull && key.asString() == groupArticle;
-    }
-
-    Query query;
-    std::unique_ptr<RowReader> reader;
-    int keyColumn = -1;
-    int pieceColumn = -1;
-    int branchColumn = -1; // with a chosen branch: whether the piece is of it
+    PieceGroupQuery pieces;
+    std::unique_ptr<PieceGroupFeed> feed;
+    std::unique_ptr<PieceGroupReader> reader;
     // The group just read.
-    QString groupArticle;
-    bool groupArticleNull = true;
-    QList<PieceRow> group;
+    PieceGroup group;
     // The pieces of the article asked last.
     QString currentArticle;
     bool hasCurrent = false;
     QList<PieceRow> currentPieces;
     // Groups read past while looking for another article.
     QHash<QString, QList<PieceRow>> readAhead;
-    // The numbers that a current booking has (when tested).
-    QSet<QString> countedNumbers;
 };
 
 PrefetchedListData::PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
@@ -470,9 +455,7 @@ bool PrefetchedListData::keyKept(const QString &text, bool isNull) const
 {
     // Only a key that reaches a statement unchanged may be matched by a join
     // instead of its literal.
-    if (isNull || text.contains(QLatin1Char('\'')))
-        return false;
-    return text.isEmpty() || (!blankOrControl(text.front()) && !blankOrControl(text.back()));
+    return keyKeptByJoin(text, isNull);
 }
 
 QStringList PrefetchedListData::joinSelection(const QString &column) const
@@ -500,8 +483,8 @@ QString PrefetchedListData::periodEnd() const
 
 void PrefetchedListData::openPieces()
 {
-    m_pieceStream = std::make_unique<PieceStream>(m_db);
-    PieceStream &stream = *m_pieceStream;
+    PieceGroupQuery pieces;
+    pieces.testCounted = m_testCounted;
     if (m_testCounted) {
         // The numbers of pieces that a current booking has, matched by the
         // database as a lookup of the number would match them.
@@ -512,7 +495,7 @@ void PrefetchedListData::openPieces()
             counted << QStringLiteral("and GEZAEHLT.FILIALE=") + branchLiteral();
         OpenSql(m_query, counted);
         for (; !m_query.eof(); m_query.next())
-            stream.countedNumbers.insert(m_query.field(0).asString());
+            pieces.countedNumbers.insert(m_query.field(0).asString());
         m_query.close();
     }
     // Every article of the selection comes with a row, one without pieces
@@ -542,11 +525,8 @@ void PrefetchedListData::openPieces()
         order << QStringLiteral("ART.ARTNR");
     order << QStringLiteral("MARTEINZ.INVENTARNR") << QStringLiteral("MARTEINZ.LFDNR");
     lines << QStringLiteral("order by ") + order.join(QStringLiteral(", "));
-    OpenSql(stream.query, lines);
-    stream.reader = std::make_unique<RowReader>(stream.query);
-    stream.keyColumn = stream.reader->column("VK_ARTNR");
-    stream.pieceColumn = stream.reader->column("VK_STUECK");
-    stream.branchColumn = stream.reader->column("VK_FILIALE");
+    pieces.sql = lines;
+    m_pieceStream = std::make_unique<PieceStream>(m_db, std::move(pieces));
 }
 
 const QList<PieceRow> &PrefetchedListData::cachedPieces(const ArticleRow &article)
@@ -565,15 +545,15 @@ const QList<PieceRow> &PrefetchedListData::cachedPieces(const ArticleRow &articl
         stream.readAhead.erase(ahead);
         return stream.currentPieces;
     }
-    const auto kept = [this](const QString &text, bool isNull) { return keyKept(text, isNull); };
-    while (stream.readGroup(m_testCounted, kept)) {
-        if (!stream.groupArticleNull && stream.groupArticle == article.artnr) {
-            stream.currentPieces = std::move(stream.group);
+    while (stream.readGroup(m_db)) {
+        PieceGroup &group = stream.group;
+        if (!group.artnrNull && group.artnr == article.artnr) {
+            stream.currentPieces = std::move(group.pieces);
             return stream.currentPieces;
         }
         // Articles with odd keys are asked one at a time; the others come later.
-        if (keyKept(stream.groupArticle, stream.groupArticleNull))
-            stream.readAhead.insert(stream.groupArticle, std::move(stream.group));
+        if (keyKept(group.artnr, group.artnrNull))
+            stream.readAhead.insert(group.artnr, std::move(group.pieces));
     }
     // Not among the groups: an article asked again after others.
     stream.currentPieces = m_perArticle.pieces(article);
