@@ -355,6 +355,12 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     ListWriter writer(prompter, ctx.reportFolder);
     if (!writer.WriteListHead(path))
         return QString();
+    const QStringList order = orderColumns(options.sortText());
+    QStringList selection{QStringLiteral("select ") + selectionColumns(order) + kArticleWhere};
+    selection += articleConditions(db.format(), options);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, false);
+    if (options.listPieces)
+        data->startPieces();
     Query articles(db, QStringLiteral("qryMArt"));
     // Read once from first to last: no copy of the rows is kept.
     articles.setUnidirectional(true);
@@ -362,10 +368,6 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     for (const QString &line : countListArticleQuery(db.format(), options, mode))
         articles.add(line);
     OpenQuery(articles);
-    const QStringList order = orderColumns(options.sortText());
-    QStringList selection{QStringLiteral("select ") + selectionColumns(order) + kArticleWhere};
-    selection += articleConditions(db.format(), options);
-    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, false);
     CountListBuilder(db, writer, ctx, options, *data).writeBody(articles);
     writer.CloseListFile();
     return path;

@@ -560,6 +560,13 @@ const QList<PieceRow> &PrefetchedListData::cachedPieces(const ArticleRow &articl
     return stream.currentPieces;
 }
 
+void PrefetchedListData::startPieces()
+{
+    // On the program's own connection they would only wait behind it.
+    if (!m_pieceStream && PieceGroupFeed::usableFor(m_db))
+        openPieces();
+}
+
 QList<PieceRow> PrefetchedListData::pieces(const ArticleRow &article)
 {
     if (!articleKept(article))

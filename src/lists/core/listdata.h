@@ -134,6 +134,9 @@ class ListData
 public:
     virtual ~ListData() = default;
 
+    // The list will ask for pieces: where a server can work on them beside
+    // the article query, it starts now.
+    virtual void startPieces() {}
     // The article's pieces in the chosen branch, ordered by inventory number.
     virtual QList<PieceRow> pieces(const ArticleRow &article) = 0;
     // The article's stock row of the chosen branch (only asked with a
@@ -222,6 +225,7 @@ public:
                        const QStringList &articleOrder, bool testCounted);
     ~PrefetchedListData() override;
 
+    void startPieces() override;
     QList<PieceRow> pieces(const ArticleRow &article) override;
     StockValues branchStock(const ArticleRow &article) override;
     QList<PieceRow> expectedPieces(const ArticleRow &article) override;
