@@ -358,7 +358,7 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     const QStringList order = orderColumns(options.sortText());
     QStringList selection{QStringLiteral("select ") + selectionColumns(order) + kArticleWhere};
     selection += articleConditions(db.format(), options);
-    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, false);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, PieceReading::Shown);
     if (options.listPieces)
         data->startPieces();
     Query articles(db, QStringLiteral("qryMArt"));

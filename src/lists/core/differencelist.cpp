@@ -337,7 +337,7 @@ QString WriteDifferenceList(Database &db, Prompter &prompter, const ListContext 
     QStringList selection{QStringLiteral("select ") + selectionColumns(order, QStringLiteral("MART."))
                           + QStringLiteral(" from ~MART MART")};
     selection += articleConditions(db.format(), ctx, options);
-    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, true);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, PieceReading::Compared);
     DifferenceListBuilder builder(db, writer, ctx, options, *data);
     builder.writeBeginning();
     if (options.articleSection) {

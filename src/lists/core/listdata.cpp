@@ -437,12 +437,12 @@ struct PrefetchedListData::PieceStream
 };
 
 PrefetchedListData::PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
-                                       const QStringList &articleOrder, bool testCounted)
+                                       const QStringList &articleOrder, PieceReading reading)
     : m_db(db)
     , m_ctx(ctx)
     , m_selection(articleSelection)
     , m_perArticle(db, ctx)
-    , m_testCounted(testCounted)
+    , m_reading(reading)
     , m_order(articleOrder)
     , m_query(db, QStringLiteral("qryListe"))
 {
@@ -484,8 +484,8 @@ QString PrefetchedListData::periodEnd() const
 void PrefetchedListData::openPieces()
 {
     PieceGroupQuery pieces;
-    pieces.testCounted = m_testCounted;
-    if (m_testCounted) {
+    pieces.testCounted = m_reading == PieceReading::Compared;
+    if (pieces.testCounted) {
         // The numbers of pieces that a current booking has, matched by the
         // database as a lookup of the number would match them.
         QStringList counted{QStringLiteral("select MARTEINZ.INVENTARNR from ~MARTEINZ MARTEINZ"),
@@ -500,10 +500,14 @@ void PrefetchedListData::openPieces()
     }
     // Every article of the selection comes with a row, one without pieces
     // with a row without a piece.
+    // The columns the list uses: on a large store each one read costs.
     QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.ARTNR AS VK_STUECK, MARTEINZ.LFDNR,"),
-                      QStringLiteral(" MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR, MARTEINZ.STATUS, MARTEINZ.STATUSNR,"),
-                      QStringLiteral(" MARTEINZ.KENNZMIETEVERKAUF, MARTEINZ.LAGERORT, MARTEINZ.AKTSTANDORT, MARTEINZ.FILIALE,"),
-                      QStringLiteral(" MARTEINZ.DATVON, MARTEINZ.DATBIS")};
+                      QStringLiteral(" MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR, MARTEINZ.STATUS, MARTEINZ.LAGERORT,"),
+                      QStringLiteral(" MARTEINZ.AKTSTANDORT, MARTEINZ.DATVON, MARTEINZ.DATBIS")};
+    if (m_reading == PieceReading::Compared)
+        lines << QStringLiteral(", MARTEINZ.STATUSNR, MARTEINZ.KENNZMIETEVERKAUF");
+    if (m_reading == PieceReading::Compared || m_ctx.multiStore)
+        lines << QStringLiteral(", MARTEINZ.FILIALE");
     // The branch as a column: a condition in the join would let some
     // engines look the pieces up by branch instead of by article.
     if (!m_ctx.branch.isEmpty())
@@ -841,11 +845,11 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
 
 std::unique_ptr<ListData> makeListData(ListDataMode mode, Database &db, const ListContext &ctx,
                                        const QStringList &articleSelection, const QStringList &articleOrder,
-                                       bool testCounted)
+                                       PieceReading reading)
 {
     if (mode == ListDataMode::PerArticle)
         return std::make_unique<PerArticleListData>(db, ctx);
-    return std::make_unique<PrefetchedListData>(db, ctx, articleSelection, articleOrder, testCounted);
+    return std::make_unique<PrefetchedListData>(db, ctx, articleSelection, articleOrder, reading);
 }
 
 QStringList orderColumns(const QString &sortText)

@@ -165,6 +165,12 @@ public:
 };
 
 // How a list reads its data.
+// What a list reads of the pieces.
+enum class PieceReading {
+    Shown,      // the columns of the count list (the branch with several stores)
+    Compared,   // all, with whether each is expected in stock and counted (difference list)
+};
+
 enum class ListDataMode {
     Prefetched, // a few statements over all articles, grouped in memory
     PerArticle, // the statements for each article, one after the other
@@ -219,10 +225,10 @@ public:
     // articleSelection: a select of ARTNR and EINZELARTIKEL of the list's
     // articles (without ORDER BY), used as a derived table; it also
     // selects the columns of articleOrder, the ORDER BY of the article
-    // query. testCounted: the pieces are read with the test for a current
+    // query. reading: Compared reads the pieces with the test for a current
     // booking.
     PrefetchedListData(Database &db, const ListContext &ctx, const QStringList &articleSelection,
-                       const QStringList &articleOrder, bool testCounted);
+                       const QStringList &articleOrder, PieceReading reading);
     ~PrefetchedListData() override;
 
     void startPieces() override;
@@ -265,7 +271,7 @@ private:
     ListContext m_ctx;
     QStringList m_selection;
     PerArticleListData m_perArticle;
-    bool m_testCounted;
+    PieceReading m_reading;
     QStringList m_order;
     Query m_query;
     struct PieceStream;
@@ -284,7 +290,7 @@ private:
 
 std::unique_ptr<ListData> makeListData(ListDataMode mode, Database &db, const ListContext &ctx,
                                        const QStringList &articleSelection, const QStringList &articleOrder,
-                                       bool testCounted);
+                                       PieceReading reading);
 
 // The columns of an ORDER BY text such as "OBERGRUPPE, ARTNR".
 QStringList orderColumns(const QString &sortText);
