@@ -36,7 +36,20 @@ RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
 
 QString RegionalSettings::formatDate(const QDate &date) const
 {
-    return date.isValid() ? date.toString(m_shortDateFormat) : QString();
+    if (!date.isValid())
+        return QString();
+    // The German format by hand: the lists write two dates per piece, and
+    // the general formatter reads its pattern anew each time.
+    static const QString german = QStringLiteral("dd.MM.yyyy");
+    if (m_shortDateFormat == german && date.year() >= 1000 && date.year() <= 9999) {
+        const auto digit = [](int value) { return QChar(u'0' + value); };
+        const QChar text[] = {digit(date.day() / 10), digit(date.day() % 10), QLatin1Char('.'),
+                              digit(date.month() / 10), digit(date.month() % 10), QLatin1Char('.'),
+                              digit(date.year() / 1000), digit(date.year() / 100 % 10), digit(date.year() / 10 % 10),
+                              digit(date.year() % 10)};
+        return QString(text, std::size(text));
+    }
+    return date.toString(m_shortDateFormat);
 }
 
 QDate RegionalSettings::parseDate(const QString &text) const

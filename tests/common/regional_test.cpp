@@ -26,6 +26,17 @@ TEST(RegionalSettings, GermanFormatsNumbersAndDates)
     EXPECT_FALSE(de.parseDouble(QStringLiteral("abc")).has_value());
 }
 
+TEST(RegionalSettings, GermanDatesAreWhatTheDateFormatterWrites)
+{
+    const RegionalSettings de = RegionalSettings::german();
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    for (const QDate &date : {QDate(2024, 3, 5), QDate(1999, 12, 31), QDate(1000, 1, 1), QDate(9999, 12, 31),
+                              QDate(999, 7, 8), QDate(-44, 3, 15), QDate(2000, 2, 29)})
+        EXPECT_EQ(de.formatDate(date), date.toString(format)) << date.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(de.formatDate(QDate(2024, 3, 5)), QStringLiteral("05.03.2024"));
+    EXPECT_TRUE(de.formatDate(QDate()).isEmpty());
+}
+
 TEST(RegionalSettings, PosixLocaleMeansGermanAndOthersFollowTheLocale)
 {
     const RegionalSettings c = RegionalSettings::fromLocale(QLocale::c());

@@ -120,6 +120,31 @@ TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
     EXPECT_EQ(bytes.count("\xF0\x9F\x98\x80"), 67) << "a character beyond 16 bits in four bytes";
 }
 
+TEST(ListWriter, TopCellsAreTheCellLinesOfTheirKind)
+{
+    // More kinds than are kept ready, used in turn, so that kinds are
+    // dropped and made again.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("liste.htm"));
+    ScriptedPrompter prompter;
+    ListWriter writer(prompter, QString());
+    ASSERT_TRUE(writer.WriteListHead(path));
+    const QString alignments[] = {QStringLiteral("left"), QStringLiteral("right"), QString()};
+    const QString classes[] = {QStringLiteral("kleinnormal"), QStringLiteral("kleinhigr"), QStringLiteral("Größe"), QString()};
+    QByteArray expected;
+    for (int i = 0; i < 60; ++i) {
+        const QString &alignment = alignments[i % 3];
+        const QString &cssClass = classes[(i / 3) % 4];
+        const QString content = QStringLiteral("Gerät ") + QString::number(i);
+        const QString suffix = i % 2 ? QStringLiteral("&nbsp;") : QString();
+        writer.WriteTopCell(content, alignment, cssClass, suffix);
+        expected += ListWriter::cellLine(content + suffix, alignment, {}, cssClass, QStringLiteral("top"), 0, {}).toUtf8()
+                    + "\r\n";
+    }
+    writer.CloseListFile();
+    EXPECT_TRUE(readAll(path).endsWith(expected));
+}
+
 TEST(ListWriter, OnlyAClosedDocumentReplacesThePreviousOne)
 {
     QTemporaryDir dir;

@@ -131,7 +131,10 @@ private:
     }
 
     void header(const QString &caption, const QString &width) { listframe::headerCell(m_writer, caption, width); }
-    void cell(const QString &value, const QString &alignment) { listframe::dataCell(m_writer, value, alignment, m_rowClass); }
+    void cell(QStringView value, const QString &alignment, QStringView suffix = {})
+    {
+        m_writer.WriteTopCell(value, alignment, m_rowClass, suffix);
+    }
     void emptyCell(const QString &alignment) { cell(kNbsp, alignment); }
     QString quantity(double value) const { return m_regional.formatQuantity(value); }
     QString period(const PieceRow &piece) const
@@ -236,15 +239,15 @@ private:
         const QList<PieceRow> &pieces = listed.pieces;
         cell(article.artnr, kLeft);
         cell(article.typ, kLeft);
-        cell(article.bezeichnung + kNbsp, kLeft);
+        cell(article.bezeichnung, kLeft, kNbsp);
         if (m_o.showLastPurchase) {
             if (m_o.lastPriceInsteadOfManufacturer)
                 cell(m_regional.formatPrice(article.lastPrice), kRight);
             else
-                cell(article.hersteller + kNbsp, kLeft);
+                cell(article.hersteller, kLeft, kNbsp);
         }
         if (m_o.showStorageLocation)
-            cell(article.lagerort + kNbsp, kLeft);
+            cell(article.lagerort, kLeft, kNbsp);
         if (m_o.showStock) {
             const StockValues &stock = listed.stock;
             cell(quantity(stock.rentalTotal()), kRight);
@@ -267,9 +270,9 @@ private:
             const PieceRow &piece = pieces.at(i);
             writePieceCells(piece);
             if (m_o.showCurrentLocation)
-                cell(piece.aktstandort + kNbsp, kLeft);
+                cell(piece.aktstandort, kLeft, kNbsp);
             if (m_ctx.multiStore)
-                cell(piece.filiale + kNbsp, kLeft);
+                cell(piece.filiale, kLeft, kNbsp);
             cell(period(piece), kLeft);
             endLine(2);
             m_rowClass = kNormalRow;
@@ -283,10 +286,10 @@ private:
         const QList<PieceRow> &pieces = listed.pieces;
         cell(article.artnr, kLeft);
         cell(article.typ, kLeft);
-        cell(article.bezeichnung + kNbsp, kLeft);
-        cell(article.hersteller + kNbsp, kLeft);
+        cell(article.bezeichnung, kLeft, kNbsp);
+        cell(article.hersteller, kLeft, kNbsp);
         if (m_o.showStorageLocation)
-            cell(article.lagerort + kNbsp, kLeft);
+            cell(article.lagerort, kLeft, kNbsp);
         if (m_o.showStock) {
             const double sale = listed.stock.sale;
             cell(sale != 0 ? quantity(sale) : kNbsp, kRight);
@@ -303,7 +306,7 @@ private:
             }
             const PieceRow &piece = pieces.at(i);
             writePieceCells(piece);
-            cell(piece.aktstandort + kNbsp, kLeft);
+            cell(piece.aktstandort, kLeft, kNbsp);
             cell(period(piece), kLeft);
             endLine(1);
             m_rowClass = kNormalRow;
@@ -315,10 +318,10 @@ private:
     {
         cell(piece.lfdnr, kRight);
         cell(piece.inventarnr, kLeft);
-        cell(piece.identnr + kNbsp, kLeft);
+        cell(piece.identnr, kLeft, kNbsp);
         cell(piece.status, kLeft);
         if (m_o.showStorageLocation)
-            cell(piece.lagerort + kNbsp, kLeft);
+            cell(piece.lagerort, kLeft, kNbsp);
     }
 
     Database &m_db;

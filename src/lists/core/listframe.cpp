@@ -49,7 +49,7 @@ void headerCell(ListWriter &writer, const QString &caption, const QString &width
 
 void dataCell(ListWriter &writer, const QString &value, const QString &alignment, const QString &cssClass)
 {
-    writer.WriteCell(value, alignment, QString(), cssClass, QStringLiteral("top"));
+    writer.WriteTopCell(value, alignment, cssClass);
 }
 
 void endSection(ListWriter &writer)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -41,6 +42,9 @@ const char *const kStyleLines[] = {
     "  td.ZwiSumme   { font-family: Helvetica,Arial,sans-serif;font-size:12; color: black; background-color:lightgrey; font-style:normal;font-weight:bolder }",
     "  td.Summe      { font-family: Helvetica,Arial,sans-serif;font-size:14; color: black; background-color:#F0F8FF; font-style:normal;font-weight:bolder }",
 };
+
+// What follows the content of a cell.
+constexpr const char *kCellEnd = " </td>";
 
 // The lines are buffered and written in blocks of about this size.
 constexpr qsizetype kFlushSize = 64 * 1024;
@@ -146,7 +150,7 @@ void composeCell(Sink &&append, QStringView content, QStringView alignment, QStr
     }
     append(QLatin1String(">"));
     append(content);
-    append(QLatin1String(" </td>"));
+    append(QLatin1String(kCellEnd));
 }
 
 } // namespace
@@ -168,6 +172,32 @@ void ListWriter::WriteCell(const QString &content, const QString &alignment, con
     requireOpen();
     composeCell([this](auto piece) { append(piece); }, content, alignment, width, cssClass,
                 verticalAlignment, rowSpan, background);
+    endLine();
+}
+
+void ListWriter::WriteTopCell(QStringView content, const QString &alignment, const QString &cssClass,
+                              QStringView suffix)
+{
+    requireOpen();
+    const auto known = std::find_if(m_cellStarts.begin(), m_cellStarts.end(), [&](const CellStart &start) {
+        return !start.bytes.isEmpty() && start.alignment == alignment && start.cssClass == cssClass;
+    });
+    const CellStart *start = known != m_cellStarts.end() ? &*known : nullptr;
+    if (!start) {
+        CellStart &made = m_cellStarts[m_nextCellStart];
+        m_nextCellStart = (m_nextCellStart + 1) % m_cellStarts.size();
+        made.alignment = alignment;
+        made.cssClass = cssClass;
+        // The line up to the content: the cell line of an empty content
+        // without its end.
+        const QString line = cellLine(QString(), alignment, QString(), cssClass, QStringLiteral("top"), 0, QString());
+        made.bytes = line.left(line.size() - int(std::strlen(kCellEnd))).toUtf8();
+        start = &made;
+    }
+    appendBytes(start->bytes.constData(), start->bytes.size());
+    append(content);
+    append(suffix);
+    append(QLatin1String(kCellEnd));
     endLine();
 }
 

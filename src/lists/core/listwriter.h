@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QTemporaryFile>
+#include <array>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +62,12 @@ public:
     void WriteCell(const QString &content, const QString &alignment = QString(), const QString &width = QString(),
                    const QString &cssClass = QString(), const QString &verticalAlignment = QString(),
                    int rowSpan = 0, const QString &background = QString());
+    // A data cell at the top of its row, the content followed by the suffix:
+    // what WriteCell(content + suffix, alignment, {}, cssClass, "top")
+    // writes. A list has hundreds of thousands of them and few kinds, so
+    // the start of each kind is kept ready.
+    void WriteTopCell(QStringView content, const QString &alignment, const QString &cssClass,
+                      QStringView suffix = {});
     // Closes the list file; throws ListWriteError when the rest cannot be written.
     void CloseListFile();
 
@@ -99,6 +106,14 @@ private:
     // short, so each piece is copied in without any size bookkeeping.
     std::unique_ptr<char[]> m_block;
     qsizetype m_used = 0;
+    // The starts of the kinds of top cells written lately, up to the content.
+    struct CellStart
+    {
+        QString alignment, cssClass;
+        QByteArray bytes;
+    };
+    std::array<CellStart, 8> m_cellStarts;
+    std::size_t m_nextCellStart = 0;
 };
 
 // A date column as the lists show it: short date, and the long time after a

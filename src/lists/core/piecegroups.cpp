@@ -73,30 +73,40 @@ void PieceGroupReader::open()
     m_keyColumn = m_reader->column("VK_ARTNR");
     m_pieceColumn = m_reader->column("VK_STUECK");
     m_branchColumn = m_reader->column("VK_FILIALE");
+    if (!m_query.eof())
+        readKey();
 }
 
 bool PieceGroupReader::next(PieceGroup &group)
 {
     if (m_query.eof())
         return false;
-    const Field key = m_reader->field(m_keyColumn);
-    group.artnr = key.asString();
-    group.artnrNull = key.isNull();
+    // The key of the row at hand was read when the group before ended.
+    group.artnr = m_key;
+    group.artnrNull = m_keyNull;
     group.pieces.clear();
-    const auto sameArticle = [&] {
-        const Field next = m_reader->field(m_keyColumn);
-        return next.isNull() == group.artnrNull && next.asString() == group.artnr;
-    };
     do {
         if (rowHasPiece()) {
             PieceRow piece = m_reader->piece();
             if (m_pieces.testCounted && keyKeptByJoin(piece.inventarnr, piece.inventarnrNull))
                 piece.counted = m_pieces.countedNumbers.contains(piece.inventarnr);
+            if (group.pieces.isEmpty())
+                group.pieces.reserve(4); // a few per article, as a rule
             group.pieces.append(std::move(piece));
         }
         m_query.next();
-    } while (!m_query.eof() && sameArticle());
+        if (m_query.eof())
+            break;
+        readKey();
+    } while (m_keyNull == group.artnrNull && m_key == group.artnr);
     return true;
+}
+
+void PieceGroupReader::readKey()
+{
+    const Field key = m_reader->field(m_keyColumn);
+    m_key = key.asString();
+    m_keyNull = key.isNull();
 }
 
 bool PieceGroupReader::rowHasPiece() const

@@ -49,6 +49,7 @@ public:
 
 private:
     bool rowHasPiece() const;
+    void readKey();
 
     const PieceGroupQuery &m_pieces;
     Query m_query;
@@ -56,6 +57,9 @@ private:
     int m_keyColumn = -1;
     int m_pieceColumn = -1;
     int m_branchColumn = -1;
+    // The article key of the current row.
+    QString m_key;
+    bool m_keyNull = true;
 };
 
 // Reads the pieces query on a connection of its own and on a thread of its
