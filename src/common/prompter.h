@@ -44,13 +44,12 @@ public:
     }
 };
 
-// Used where no user is present (command-line runs): messages go to standard
-// error, questions are answered No, input and file dialogs are cancelled.
-class ConsolePrompter : public Prompter
+// Used where no user is present: questions and dialogs are left unanswered
+// (input and file dialogs cancelled); what becomes of a message is the
+// subclass's choice.
+class UnattendedPrompter : public Prompter
 {
 public:
-    MsgResult message(MsgIcon icon, const QString &text, MsgButtons buttons,
-                      const QString &caption) override;
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
@@ -61,6 +60,14 @@ public:
     void beep() override {}
     // Prints as the printer is set up.
     bool choosePrinter(QPrinter &, const QString &) override { return true; }
+};
+
+// Command-line runs: messages go to standard error, questions are answered No.
+class ConsolePrompter : public UnattendedPrompter
+{
+public:
+    MsgResult message(MsgIcon icon, const QString &text, MsgButtons buttons,
+                      const QString &caption) override;
     const QStringList &messages() const { return m_messages; }
 
 private:

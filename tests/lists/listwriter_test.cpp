@@ -93,7 +93,9 @@ TEST(ListWriter, HeadIsWrittenInOrderWithTheLogosThatExist)
 TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
 {
     // Lines of every kind, with ones longer than a whole write block, so
-    // that pieces end and begin at every offset of a block.
+    // that pieces end and begin at every offset of a block. The top cells
+    // come in more kinds than are kept ready, so that kinds are dropped and
+    // made again.
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("liste.htm"));
     ScriptedPrompter prompter;
@@ -102,12 +104,21 @@ TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
     QByteArray expected;
     const QString samples[] = {QStringLiteral("Zählliste"), QStringLiteral("ASCII only"), QStringLiteral("€ 12,50 \U0001F600 Ende"),
                                QString(70000, QLatin1Char('x')), QStringLiteral("ä").repeated(50000), QString()};
+    const QString alignments[] = {QStringLiteral("left"), QStringLiteral("right"), QString()};
+    const QString classes[] = {QStringLiteral("kleinnormal"), QStringLiteral("kleinhigr"), QStringLiteral("Größe"), QString()};
     for (int i = 0; i < 400; ++i) {
         const QString &text = samples[i % std::size(samples)];
         const QString line = text + QString::number(i);
         if (i % 3 == 0) {
             writer.WriteCell(line, QStringLiteral("left"));
             expected += ListWriter::cellLine(line, QStringLiteral("left"), {}, {}, {}, 0, {}).toUtf8() + "\r\n";
+        } else if (i % 3 == 1) {
+            const QString &alignment = alignments[(i / 3) % 3];
+            const QString &cssClass = classes[(i / 9) % 4];
+            const QString suffix = i % 2 ? QStringLiteral("&nbsp;") : QString();
+            writer.WriteTopCell(line, alignment, cssClass, suffix);
+            expected += ListWriter::cellLine(line + suffix, alignment, {}, cssClass, QStringLiteral("top"), 0, {}).toUtf8()
+                        + "\r\n";
         } else {
             writer.WriteLine(line);
             expected += line.toUtf8() + "\r\n";
@@ -118,31 +129,6 @@ TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
     ASSERT_GT(bytes.size(), expected.size());
     EXPECT_TRUE(bytes.endsWith(expected)) << "the lines after the head, as UTF-8 with CR LF";
     EXPECT_EQ(bytes.count("\xF0\x9F\x98\x80"), 67) << "a character beyond 16 bits in four bytes";
-}
-
-TEST(ListWriter, TopCellsAreTheCellLinesOfTheirKind)
-{
-    // More kinds than are kept ready, used in turn, so that kinds are
-    // dropped and made again.
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("liste.htm"));
-    ScriptedPrompter prompter;
-    ListWriter writer(prompter, QString());
-    ASSERT_TRUE(writer.WriteListHead(path));
-    const QString alignments[] = {QStringLiteral("left"), QStringLiteral("right"), QString()};
-    const QString classes[] = {QStringLiteral("kleinnormal"), QStringLiteral("kleinhigr"), QStringLiteral("Größe"), QString()};
-    QByteArray expected;
-    for (int i = 0; i < 60; ++i) {
-        const QString &alignment = alignments[i % 3];
-        const QString &cssClass = classes[(i / 3) % 4];
-        const QString content = QStringLiteral("Gerät ") + QString::number(i);
-        const QString suffix = i % 2 ? QStringLiteral("&nbsp;") : QString();
-        writer.WriteTopCell(content, alignment, cssClass, suffix);
-        expected += ListWriter::cellLine(content + suffix, alignment, {}, cssClass, QStringLiteral("top"), 0, {}).toUtf8()
-                    + "\r\n";
-    }
-    writer.CloseListFile();
-    EXPECT_TRUE(readAll(path).endsWith(expected));
 }
 
 TEST(ListWriter, OnlyAClosedDocumentReplacesThePreviousOne)

@@ -24,7 +24,7 @@ constexpr std::size_t kWaitingBatches = 64;
 
 // The prompter of the reading thread: no window may open there, so the
 // query layer's message is kept for the list's thread to show.
-class KeptMessagePrompter : public Prompter
+class KeptMessagePrompter : public UnattendedPrompter
 {
 public:
     MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
@@ -32,15 +32,6 @@ public:
         m_text = text;
         return MsgResult::Cancel;
     }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingFolder(const QString &, const QString &) override { return {}; }
-    void beep() override {}
-    bool choosePrinter(QPrinter &, const QString &) override { return false; }
 
     QString text() const { return m_text; }
 
