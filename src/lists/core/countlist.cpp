@@ -54,8 +54,7 @@ class CountListBuilder
 public:
     CountListBuilder(Database &db, ListWriter &writer, const ListContext &ctx, const CountListOptions &options,
                      ListData &data)
-        : m_db(db)
-        , m_writer(writer)
+        : m_writer(writer)
         , m_ctx(ctx)
         , m_o(options)
         , m_data(data)
@@ -324,7 +323,6 @@ private:
             cell(piece.lagerort, kLeft, kNbsp);
     }
 
-    Database &m_db;
     ListWriter &m_writer;
     const ListContext &m_ctx;
     const CountListOptions &m_o;
