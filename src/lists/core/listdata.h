@@ -218,7 +218,8 @@ private:
 // statement (blanks at the ends, apostrophes, null) are asked one article
 // at a time, so the answers are always those of the per-article statements.
 // The pieces are read alongside the article query, in its order, and only
-// the current article's are held; the articles are asked in that order.
+// the current article's are held; the articles are asked in that order. On
+// a database server they come on a second connection (PieceGroupFeed).
 class PrefetchedListData : public ListData
 {
 public:
