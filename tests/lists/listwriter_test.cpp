@@ -133,15 +133,19 @@ TEST(ListWriter, LinesAcrossBlockBoundariesArriveByteForByte)
 
 TEST(ListWriter, OnlyAClosedDocumentReplacesThePreviousOne)
 {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("invtemp.htm"));
+    // In a folder named as users name theirs, whatever the locale.
+    QTemporaryDir parent;
+    const QString folder = QDir(parent.path()).filePath(QStringLiteral("Listen Müller"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDir dir(folder);
+    const QString path = dir.filePath(QStringLiteral("invtemp.htm"));
     {
         QFile previous(path);
         ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
         previous.write("vorige Liste");
     }
     ScriptedPrompter prompter;
-    const auto filesInFolder = [&dir] { return QDir(dir.path()).entryList(QDir::Files); };
+    const auto filesInFolder = [&dir] { return dir.entryList(QDir::Files); };
     {
         ListWriter abandoned(prompter, QString());
         ASSERT_TRUE(abandoned.WriteListHead(path));

@@ -499,8 +499,8 @@ void PrefetchedListData::openPieces()
         m_query.close();
     }
     // Every article of the selection comes with a row, one without pieces
-    // with a row without a piece.
-    // The columns the list uses: on a large store each one read costs.
+    // with a row without a piece. Only the columns the list uses: on a large
+    // store each one read costs.
     QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, MARTEINZ.ARTNR AS VK_STUECK, MARTEINZ.LFDNR,"),
                       QStringLiteral(" MARTEINZ.INVENTARNR, MARTEINZ.IDENTNR, MARTEINZ.STATUS, MARTEINZ.LAGERORT,"),
                       QStringLiteral(" MARTEINZ.AKTSTANDORT, MARTEINZ.DATVON, MARTEINZ.DATBIS")};

@@ -164,13 +164,13 @@ public:
     virtual void forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit) = 0;
 };
 
-// How a list reads its data.
 // What a list reads of the pieces.
 enum class PieceReading {
     Shown,      // the columns of the count list (the branch with several stores)
     Compared,   // all, with whether each is expected in stock and counted (difference list)
 };
 
+// How a list reads its data.
 enum class ListDataMode {
     Prefetched, // a few statements over all articles, grouped in memory
     PerArticle, // the statements for each article, one after the other

@@ -282,9 +282,12 @@ void ListWriter::CloseListFile()
     if (!m_file->flush())
         fail();
     m_file->close();
-    // Replaces the previous document in one step, as a rename does.
+    // Replaces the previous document in one step, as a rename does. The
+    // paths go in as UTF-16: as wide strings they would pass through the
+    // locale, which may not know an umlaut of the user's folder.
     std::error_code error;
-    std::filesystem::rename(m_file->fileName().toStdWString(), m_target.toStdWString(), error);
+    std::filesystem::rename(std::filesystem::path(m_file->fileName().toStdU16String()),
+                            std::filesystem::path(m_target.toStdU16String()), error);
     if (error)
         fail(QString::fromLocal8Bit(error.message()));
     m_file->setAutoRemove(false);
