@@ -21,6 +21,8 @@ PACKAGES=(
     mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
     # test tools: virtual serial ports, X server, screenshots, PDF checks
     socat xvfb xauth x11-apps imagemagick poppler-utils fonts-dejavu-core
+    # pgrep (the demo start looks for its virtual screen); not in a minimal root
+    procps
     # sanitizer and fuzzing build
     clang-14 libclang-rt-14-dev
 )

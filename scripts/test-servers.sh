@@ -7,7 +7,9 @@
 #
 # Work folder: ${VK_TEST_SERVER_DIR:-/tmp/vk-test-servers}
 #   mariadb/       private MariaDB data folder, socket, pid file, log
-#   firebird/      pid files and log of the Firebird guard started here
+#   firebird/      pid files and log of the Firebird guard started here, and
+#                  root/, the server's private root: the installation's files
+#                  with a firebird.conf of its own (bound to 127.0.0.1 only)
 #   firebird-db/   folder (owned by user firebird) for the tests' .fdb files
 #
 # Variables written to ENVFILE (a server that could not be started is left out):
@@ -17,6 +19,12 @@
 #
 # A server that cannot be started is reported on stderr; `start` then fails
 # only when CI=true (in CI every database test must really run).
+#
+# Both servers listen on 127.0.0.1 only, and everything connects there: the
+# host file a Debian installation writes also names ::1 "localhost", so a
+# server bound to "localhost" may listen on IPv6 alone. To keep that from
+# coming back unnoticed, `start` runs in a private mount namespace whose
+# /etc/hosts resolves "localhost" to ::1 first (VK_TEST_V6_HOSTS=0: not).
 set -euo pipefail
 
 WORK=${VK_TEST_SERVER_DIR:-/tmp/vk-test-servers}
@@ -37,6 +45,7 @@ FB_VAR=/var/lib/firebird/3.0
 FB_SEC_DB=$FB_VAR/system/security3.fdb
 FB_SEC_SQL=/usr/share/firebird/3.0/security.sql
 FB_LOCK_DIR=/tmp/firebird
+FB_ROOT_INSTALLED=""
 FB_RUN_DIR=/run/firebird3.0
 
 unset ISC_USER ISC_PASSWORD
@@ -275,6 +284,7 @@ FB_DB_DIR=$WORK/firebird-db
 FB_SERVER_PIDFILE=$FB_DIR/firebird.pid # written by fbguard: the server's pid
 FB_GUARD_PIDFILE=$FB_DIR/fbguard.pid   # written here: the guard's pid
 FB_LOG=$FB_DIR/fbguard.log
+FB_ROOT=$FB_DIR/root
 FB_GUARD=""
 FB_SERVER=""
 FB_ISQL=""
@@ -290,7 +300,33 @@ fb_find_binaries() {
         [[ -z $FB_SERVER && -x $d/firebird ]] && FB_SERVER=$d/firebird
     done
     FB_ISQL=$(command -v isql-fb || true)
-    [[ -n $FB_GUARD && -n $FB_SERVER && -n $FB_ISQL ]]
+    for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird; do
+        if [[ -z $FB_ROOT_INSTALLED && -f $d/firebird.conf && -d $d/plugins ]]; then
+            FB_ROOT_INSTALLED=$d
+        fi
+    done
+    [[ -n $FB_GUARD && -n $FB_SERVER && -n $FB_ISQL && -n $FB_ROOT_INSTALLED ]]
+}
+
+# The server's private root folder (FIREBIRD): links to the installation's
+# files, and a copy of its firebird.conf that binds to $FB_HOST:$FB_PORT
+# whatever the installation's own configuration says (Debian's binds to
+# "localhost", which can mean ::1 alone).
+fb_make_root() {
+    local f
+    rm -rf "$FB_ROOT"
+    mkdir -p "$FB_ROOT"
+    for f in "$FB_ROOT_INSTALLED"/*; do
+        [[ $(basename "$f") == firebird.conf ]] && continue
+        ln -s "$(readlink -f "$f")" "$FB_ROOT/$(basename "$f")"
+    done
+    {
+        grep -vE '^[[:space:]]*(RemoteBindAddress|RemoteServicePort|RemoteServiceName|IPv6V6Only)[[:space:]]*=' \
+            "$FB_ROOT_INSTALLED/firebird.conf" || true
+        printf '\n# Test instance of scripts/test-servers.sh: loopback IPv4 only.\n'
+        printf 'RemoteBindAddress = %s\nRemoteServicePort = %s\n' "$FB_HOST" "$FB_PORT"
+    } >"$FB_ROOT/firebird.conf"
+    chown -R -h firebird:firebird "$FB_ROOT"
 }
 
 # Creates and drops a database through the TCP server as SYSDBA with password $1.
@@ -395,7 +431,8 @@ fb_launch() {
     rm -f "$FB_GUARD_PIDFILE" "$FB_SERVER_PIDFILE"
     : >"$FB_LOG"
     chown firebird:firebird "$FB_LOG"
-    if ! as_firebird "$FB_GUARD" -daemon -forever -pidfile "$FB_SERVER_PIDFILE" \
+    fb_make_root
+    if ! as_firebird env FIREBIRD="$FB_ROOT" "$FB_GUARD" -daemon -forever -pidfile "$FB_SERVER_PIDFILE" \
         </dev/null >>"$FB_LOG" 2>&1; then
         log "Firebird: $FB_GUARD failed:"
         cat "$FB_LOG" >&2
@@ -412,7 +449,7 @@ fb_launch() {
         fi
         sleep 0.1
     done
-    log "Firebird: server not listening on $FB_HOST:$FB_PORT within ${FB_START_TIMEOUT}s"
+    log "Firebird: server not listening on $FB_HOST:$FB_PORT within ${FB_START_TIMEOUT}s (configuration $FB_ROOT/firebird.conf)"
     tail -n 20 "$FB_LOG" /var/log/firebird/firebird3.0.log 2>/dev/null >&2 || true
     fb_stop
     return 1
@@ -479,8 +516,37 @@ fb_start() {
 
 # ------------------------------------------------------------------- main --
 
+# Runs `start` again in a private mount namespace in which /etc/hosts is the
+# file a Debian installation writes, with ::1 first for "localhost". The
+# servers started there keep that view for their whole life.
+start_under_v6_hosts() {
+    local hosts=$WORK/hosts.localhost-v6-first
+    mkdir -p "$WORK"
+    chmod 0755 "$WORK"
+    printf '%s\n' '::1	localhost ip6-localhost ip6-loopback' '127.0.0.1	localhost' \
+        'ff02::1	ip6-allnodes' 'ff02::2	ip6-allrouters' >"$hosts"
+    chmod 0644 "$hosts"
+    if ! unshare -m true 2>/dev/null; then
+        if is_ci; then
+            log "CI=true: cannot make a private mount namespace (unshare -m) for the host file check"
+            return 1
+        fi
+        log "no private mount namespace (unshare -m): starting under this machine's own /etc/hosts"
+        return 2
+    fi
+    exec env VK_TEST_IN_V6_HOSTS=1 unshare -m -- bash -c \
+        'mount --bind "$1" /etc/hosts && shift && exec bash "$@"' _ "$hosts" "$0" start "$@"
+}
+
 cmd_start() {
     local envfile=${1:-$WORK/test-servers.env} tmp failed=0 my_ok=0 fb_ok=0 t0 t1
+    if [[ -n ${VK_TEST_IN_V6_HOSTS:-} ]]; then
+        if [[ $(getent ahosts localhost | awk 'NR == 1 {print $1}') != ::1 ]]; then
+            log "host file check: \"localhost\" does not resolve to ::1 first in the namespace"
+            return 1
+        fi
+        log "starting under a host file in which localhost resolves to ::1 first"
+    fi
     t0=$(date +%s%N)
     case $envfile in /*) ;; *) envfile=$PWD/$envfile ;; esac
     mkdir -p "$WORK" "$(dirname "$envfile")"
@@ -535,6 +601,11 @@ fi
 case "${1:-}" in
     start)
         shift
+        if [[ -z ${VK_TEST_IN_V6_HOSTS:-} && ${VK_TEST_V6_HOSTS:-1} != 0 ]]; then
+            rc=0
+            start_under_v6_hosts "$@" || rc=$?
+            [[ $rc -eq 2 ]] || exit "$rc"
+        fi
         cmd_start "$@"
         ;;
     stop)
