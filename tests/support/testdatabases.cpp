@@ -41,8 +41,23 @@ ConnectionConfig mariaDbServer(const QString &databaseName)
 
 namespace {
 
-std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
+// VK_TEST_DB_TAG keeps apart the databases of several checkouts that share the
+// test servers (a server's database names are at most 64 characters).
+QString serverDatabaseName(const QString &name)
 {
+    const QString tag = env("VK_TEST_DB_TAG").remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]"))).left(8);
+    if (tag.isEmpty())
+        return name;
+    if (name.size() + 1 + tag.size() <= 62)
+        return name + QLatin1Char('_') + tag.toLower();
+    // Long names keep a hash of the whole name, so that two names with the same beginning stay apart.
+    const QString hash = QString::number(qHash(name) & 0xffffffffu, 16).rightJustified(8, QLatin1Char('0'));
+    return name.left(44) + QLatin1Char('_') + hash + QLatin1Char('_') + tag.toLower();
+}
+
+std::optional<ConnectionConfig> freshMariaDb(const QString &testName, QString *why)
+{
+    const QString name = serverDatabaseName(testName);
     if (env("VK_TEST_MYSQL_PORT").isEmpty()) {
         *why = QStringLiteral("MariaDB-Testserver nicht gestartet (VK_TEST_MYSQL_PORT fehlt)");
         return std::nullopt;
@@ -74,8 +89,9 @@ std::optional<ConnectionConfig> freshMariaDb(const QString &name, QString *why)
     return config;
 }
 
-std::optional<ConnectionConfig> freshFirebird(const QString &name, QString *why, bool create = true)
+std::optional<ConnectionConfig> freshFirebird(const QString &testName, QString *why, bool create = true)
 {
+    const QString name = serverDatabaseName(testName);
     const QString folder = env("VK_TEST_FB_DIR");
     const QString isql = env("VK_TEST_FB_ISQL").isEmpty() ? QStringLiteral("isql-fb") : env("VK_TEST_FB_ISQL");
     if (folder.isEmpty() || env("VK_TEST_FB_PORT").isEmpty()) {
