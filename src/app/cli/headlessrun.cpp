@@ -80,7 +80,9 @@ bool logIn(AppContext &ctx)
 QString writeList(AppContext &ctx, const HeadlessRequest &request, const ProfileFile &userSettings)
 {
     ListContext list = listContextFrom(ctx);
-    list.branch = request.branchGiven ? request.branch : ctx.user.defaultBranch;
+    // The user's default branch filters only with several stores; a branch
+    // given on the command line always does.
+    list.branch = request.branchGiven ? request.branch : (ctx.multiStore ? ctx.user.defaultBranch : QString());
     list.progress = [] {};
     if (request.list == QLatin1String("count"))
         return WriteCountList(ctx.db(), ctx.prompter(), list,
@@ -155,6 +157,7 @@ int runImport(AppContext &ctx, const HeadlessRequest &request)
     target.inventoryName = ctx.period().name;
     target.user = ctx.user.shortName;
     target.branch = request.branchGiven ? request.branch : ctx.user.defaultBranch;
+    target.multiStore = ctx.multiStore;
     const int booked = BookScannedRows(query, rows, target);
     printOut(QStringLiteral("%1 Buchungen übernommen.").arg(booked));
     for (const QString &error : errors)

@@ -26,7 +26,7 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     WaitCursor wait;
     const ScanBookingTarget target{ctx.period().name, ctx.user.shortName,    ctx.selectedBranch(),
                                    capture.storageLocation, capture.manufacturer, capture.remark,
-                                   capture.inventoryMark};
+                                   capture.inventoryMark, ctx.multiStore};
     Query query(ctx.db(), QStringLiteral("qry1"));
     int booked = 0;
     // After a database error the rows booked so far stay; no count is reported.
