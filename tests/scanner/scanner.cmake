@@ -8,6 +8,6 @@ vk_add_test(test_scanner_core
 # dialogs, among them a transfer over a pair of virtual serial ports (socat).
 vk_add_test(test_scanner_dialogs
   SOURCES scannerfixture.h scannerfixture.cpp scanbooking_test.cpp importdifferences_test.cpp
-          dlgportwahl_test.cpp dlgmobdat3_test.cpp dlgimport_test.cpp virtualport_test.cpp
+          dlgportwahl_test.cpp dlgmobdat3_test.cpp dlgimport_test.cpp virtualport_test.cpp transfer_test.cpp
           render_test.cpp
   LIBS vk_scanner_ui vk_hostschema)
