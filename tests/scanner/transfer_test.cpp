@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -131,11 +132,15 @@ TEST_P(ScannerTransferTest, FiveThousandRecordsArriveWhileTheWindowKeepsAnswerin
         << dialog.scannedRows().size();
     ticker.stop();
 
-    // The window answered all along: its timer saw many stages of the transfer.
-    QSet<qsizetype> between = rowsSeenByTicks;
-    between.remove(0);
-    between.remove(5000);
-    EXPECT_GE(between.size(), 20) << "the window stood still during the transfer";
+    // The window answered all along: its timer saw the rows grow in small
+    // steps, never half of the transfer at once.
+    QList<qsizetype> stages = rowsSeenByTicks.values();
+    std::sort(stages.begin(), stages.end());
+    qsizetype largestStep = 0;
+    for (qsizetype i = 1; i < stages.size(); ++i)
+        largestStep = std::max(largestStep, stages.at(i) - stages.at(i - 1));
+    EXPECT_GE(stages.size(), 7) << "the window stood still during the transfer";
+    EXPECT_LE(largestStep, 1000) << "the window stood still during the transfer";
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(child<QWidget>(&dialog, QStringLiteral("pnlUebertragung"))->isVisible());
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -42,8 +43,9 @@ constexpr int kArrowMaxWidth = 300;
 // time a read of the serial component waits for the next byte.
 constexpr int kSilenceMs = 100;
 // The most the window's thread spends on received bytes before it answers
-// the user again.
+// the user again: a few milliseconds, or a hundred records or so.
 constexpr int kSliceMs = 25;
+constexpr qint64 kSliceBytes = 4096;
 
 const char *const kSteps[8] = {
     "Schalten Sie die Kommunikationseinheit ein.",
@@ -417,7 +419,8 @@ void TDlgMobDat3::updatePortCaption()
 {
     const int port = m_settings.portNumber();
     if (!m_settings.device.isEmpty())
-        m_portArrow->setText(QStringLiteral("«««« ") + QFileInfo(m_settings.device).fileName());
+        m_portArrow->setText(QStringLiteral("«««« ")
+                             + QString(m_settings.device).remove(QRegularExpression(QStringLiteral("^/dev/"))));
     else
         m_portArrow->setText(port < 10 ? QStringLiteral("«««« COM") + QString::number(port) : QStringLiteral("««««"));
 }
@@ -522,13 +525,14 @@ void TDlgMobDat3::drainInput()
     QElapsedTimer slice;
     slice.start();
     quint8 byte = 0;
+    qint64 taken = 0;
     for (qint32 waiting = m_serial->RxWaiting(); waiting > 0; waiting = m_serial->RxWaiting()) {
-        if (slice.elapsed() >= kSliceMs) {
+        if (slice.elapsed() >= kSliceMs || taken >= kSliceBytes) {
             m_drain->start();
             break;
         }
         // Bytes counted as waiting are there: ReadByte returns at once.
-        for (int taken = 0; waiting > 0 && taken < 256 && m_serial->ReadByte(byte) == 1; --waiting, ++taken) {
+        for (int block = 0; waiting > 0 && block < 256 && m_serial->ReadByte(byte) == 1; --waiting, ++block, ++taken) {
             if (!m_discarding)
                 takeByte(byte);
         }
