@@ -142,6 +142,34 @@ TEST_P(ScannerDialogTest, PortThatCannotBeOpenedIsReportedOnceAndTheDialogStaysU
 }
 
 // A second user of the port (another program) is named as such.
+// Each cause of a failed open has its own text; the group hint only where a
+// group is named.
+TEST(ScannerPortMessage, NamesThePortAndTheCause)
+{
+    struct Case
+    {
+        SerialOpenFailure failure;
+        QString group;
+        std::string cause;
+    };
+    const QList<Case> cases = {
+        {SerialOpenFailure::NoPermission, QStringLiteral("dialout"),
+         "Sie haben keine Berechtigung, das Gerät zu öffnen.\r\nDer Benutzer muss Mitglied der Gruppe \"dialout\" "
+         "sein, der das Gerät gehört (danach neu anmelden)."},
+        {SerialOpenFailure::NoPermission, QString(), "Sie haben keine Berechtigung, das Gerät zu öffnen."},
+        {SerialOpenFailure::Busy, QStringLiteral("dialout"),
+         "Der Port wird bereits von einem anderen Programm benutzt. Bitte beenden Sie dieses Programm und öffnen "
+         "Sie den Dialog erneut."},
+        {SerialOpenFailure::Other, QString(), "Meldung des Systems: Input/output error"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TDlgMobDat3::openFailureText(QStringLiteral("ttyUSB0"), c.failure, c.group,
+                                               QStringLiteral("Input/output error"))
+                      .toStdString(),
+                  "Der Scanner-Port ttyUSB0 kann nicht geöffnet werden.\r\n\r\n" + c.cause);
+    }
+}
+
 TEST_P(ScannerDialogTest, PortInUseIsNamedAsSuch)
 {
     writeSettings("[Scanner]\r\nGeraet=" + pty.slavePath().toLocal8Bit() + "\r\n");

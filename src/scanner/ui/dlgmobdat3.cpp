@@ -362,12 +362,11 @@ QString TDlgMobDat3::portDisplayName() const
     return device == com ? com : com + QStringLiteral(" (") + device + QLatin1Char(')');
 }
 
-// One message that names the port and the cause; the dialog stays usable
-// (booking file, recovered rows).
-void TDlgMobDat3::reportOpenFailure()
+QString TDlgMobDat3::openFailureText(const QString &port, SerialOpenFailure failure, const QString &deviceGroup,
+                                     const QString &systemText)
 {
     QString cause;
-    switch (m_serial->OpenFailure()) {
+    switch (failure) {
     case SerialOpenFailure::Missing:
         cause = QStringLiteral("Das Gerät ist nicht vorhanden. Bitte prüfen Sie, ob die Übertragungseinheit "
                                "angeschlossen ist, oder wählen Sie mit \"COM-Port ändern\" den richtigen Port.");
@@ -376,27 +375,38 @@ void TDlgMobDat3::reportOpenFailure()
         cause = QStringLiteral("Der Port wird bereits von einem anderen Programm benutzt. Bitte beenden Sie "
                                "dieses Programm und öffnen Sie den Dialog erneut.");
         break;
-    case SerialOpenFailure::NoPermission: {
+    case SerialOpenFailure::NoPermission:
         cause = QStringLiteral("Sie haben keine Berechtigung, das Gerät zu öffnen.");
-#ifdef Q_OS_LINUX
-        const QString group = QFileInfo(m_serial->EffectiveDeviceName()).group();
-        cause += QStringLiteral("\r\nDer Benutzer muss Mitglied der Gruppe \"")
-                 + (group.isEmpty() ? QStringLiteral("dialout") : group)
-                 + QStringLiteral("\" sein, der das Gerät gehört (danach neu anmelden).");
-#endif
+        if (!deviceGroup.isEmpty())
+            cause += QStringLiteral("\r\nDer Benutzer muss Mitglied der Gruppe \"") + deviceGroup
+                     + QStringLiteral("\" sein, der das Gerät gehört (danach neu anmelden).");
         break;
-    }
     case SerialOpenFailure::NotASerialPort:
         cause = QStringLiteral("Das Gerät ist keine serielle Schnittstelle.");
         break;
     case SerialOpenFailure::Other:
     case SerialOpenFailure::None:
-        cause = QStringLiteral("Meldung des Systems: ") + m_serial->OpenErrorText();
+        cause = QStringLiteral("Meldung des Systems: ") + systemText;
         break;
     }
+    return QStringLiteral("Der Scanner-Port ") + port + QStringLiteral(" kann nicht geöffnet werden.\r\n\r\n")
+           + cause;
+}
+
+// One message that names the port and the cause; the dialog stays usable
+// (booking file, recovered rows).
+void TDlgMobDat3::reportOpenFailure()
+{
+    QString group;
+#ifdef Q_OS_LINUX
+    // Serial devices belong to a group (usually "dialout") whose members may open them.
+    group = QFileInfo(m_serial->EffectiveDeviceName()).group();
+    if (group.isEmpty() || group == QStringLiteral("root"))
+        group = QStringLiteral("dialout");
+#endif
     m_ctx.prompter().beep();
-    m_ctx.prompter().warning(QStringLiteral("Der Scanner-Port ") + portDisplayName()
-                             + QStringLiteral(" kann nicht geöffnet werden.\r\n\r\n") + cause);
+    m_ctx.prompter().warning(
+        openFailureText(portDisplayName(), m_serial->OpenFailure(), group, m_serial->OpenErrorText()));
 }
 
 void TDlgMobDat3::reportUnavailableHandshake()

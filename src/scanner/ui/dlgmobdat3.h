@@ -3,6 +3,7 @@
 #include "scanner/core/scannersettings.h"
 #include "scanner/core/scanrecord.h"
 #include "scanner/core/scanrecoveryfile.h"
+#include "scanner/core/serialdevice.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -61,6 +62,12 @@ public:
     void cancelTransfer();
     // The received records kept until they are booked.
     ScanRecoveryFile &recovery() const { return *m_recovery; }
+
+    // The one message of a port that cannot be opened: the port as the user
+    // knows it and the cause; the group that owns the device is named where
+    // the system grants serial ports by group membership.
+    static QString openFailureText(const QString &port, SerialOpenFailure failure, const QString &deviceGroup,
+                                   const QString &systemText);
 
 Q_SIGNALS:
     // The main window's status bar: text and whether it is highlighted (yellow).
