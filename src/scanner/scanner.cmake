@@ -2,23 +2,20 @@
 # booking files, the bookings they make and the import of stock differences
 # in the core library; the three dialogs on top.
 #
-# The serial component runs on Linux terminals (termios); another platform
-# needs its own SerialDevice implementation (e.g. serialdevice_win.cpp).
+# The serial device is Qt SerialPort on every platform; the program's
+# platform adapter (src/platform) sets what Qt SerialPort cannot.
+find_package(Qt6 REQUIRED COMPONENTS SerialPort)
 add_library(vk_scanner STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/serialtypes.h
-  ${CMAKE_CURRENT_LIST_DIR}/core/serialdevice.h
+  ${CMAKE_CURRENT_LIST_DIR}/core/serialdevice.h ${CMAKE_CURRENT_LIST_DIR}/core/serialdevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/tserial.h ${CMAKE_CURRENT_LIST_DIR}/core/tserial.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/scannersettings.h ${CMAKE_CURRENT_LIST_DIR}/core/scannersettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/scanrecord.h ${CMAKE_CURRENT_LIST_DIR}/core/scanrecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/scanrecoveryfile.h ${CMAKE_CURRENT_LIST_DIR}/core/scanrecoveryfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/scanbooking.h ${CMAKE_CURRENT_LIST_DIR}/core/scanbooking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/importdifferences.h ${CMAKE_CURRENT_LIST_DIR}/core/importdifferences.cpp
 )
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  target_sources(vk_scanner PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/core/serialtermios.h ${CMAKE_CURRENT_LIST_DIR}/core/serialdevice_posix.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/core/serialbaud_linux.cpp)
-endif()
-target_link_libraries(vk_scanner PUBLIC vk_inventory vk_db)
+target_link_libraries(vk_scanner PUBLIC vk_inventory vk_db Qt6::SerialPort)
 
 add_library(vk_scanner_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/dialoghelpers.h ${CMAKE_CURRENT_LIST_DIR}/ui/gridcolumns.h

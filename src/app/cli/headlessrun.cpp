@@ -5,6 +5,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
+#include "platform/platform.h"
 #include "db/query.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
@@ -18,7 +19,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
-#include <unistd.h>
 
 namespace vk {
 
@@ -41,7 +41,7 @@ void printError(const QString &text)
 // Progress only where someone watches it.
 void progress(const QString &text)
 {
-    if (isatty(fileno(stderr)))
+    if (platform::isTerminal(stderr))
         printError(text);
 }
 
