@@ -130,6 +130,26 @@ void ListTableReader::seek(qint64 position)
     m_file.seek(position);
 }
 
+bool ListTableReader::seekRowFrom(qint64 position)
+{
+    seek(position);
+    QString line;
+    qint64 start = 0;
+    // The rest of the line the position falls into.
+    if (position > 0)
+        m_file.readLine();
+    while (readLine(line, &start)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.compare(QLatin1String("<tr>"), Qt::CaseInsensitive) == 0) {
+            seek(start);
+            return true;
+        }
+        if (startsWithTag(trimmed, QLatin1String("</table>")) || startsWithTag(trimmed, QLatin1String("<thead>")))
+            return false;
+    }
+    return false;
+}
+
 QString ListTableReader::plainText(QStringView html, bool *bold)
 {
     QString text;
@@ -193,20 +213,21 @@ ListCell ListTableReader::parseCell(const QString &line)
     const qsizetype open = line.indexOf(QLatin1Char('>'));
     if (open < 0)
         return cell;
-    const QString tag = line.left(open);
-    static const QRegularExpression cls(QStringLiteral("class=\"([^\"]*)\""));
-    static const QRegularExpression align(QStringLiteral("ALIGN=(\\w+)"));
-    const QRegularExpressionMatch c = cls.match(tag);
-    if (c.hasMatch())
-        cell.cssClass = c.captured(1);
-    // The first ALIGN is the horizontal one (VALIGN has a letter before it).
-    for (auto it = align.globalMatch(tag); it.hasNext();) {
-        const QRegularExpressionMatch a = it.next();
-        if (a.capturedStart(0) > 0 && tag[a.capturedStart(0) - 1].isLetter())
-            continue;
-        const QString value = a.captured(1).toLower();
-        cell.alignment = value == QLatin1String("right") ? 'r' : value == QLatin1String("center") ? 'c' : 'l';
-        break;
+    const QStringView tag(line.constData(), open);
+    const qsizetype cls = tag.indexOf(QLatin1String("class=\""));
+    if (cls >= 0) {
+        const qsizetype from = cls + 7;
+        const qsizetype to = tag.indexOf(QLatin1Char('"'), from);
+        if (to > from)
+            cell.cssClass = tag.sliced(from, to - from).toString();
+    }
+    // The horizontal ALIGN (VALIGN has a letter before it).
+    const qsizetype align = tag.indexOf(QLatin1String(" align="), 0, Qt::CaseInsensitive);
+    if (align >= 0) {
+        const QStringView value = tag.sliced(align + 7);
+        cell.alignment = value.startsWith(QLatin1String("right"), Qt::CaseInsensitive)    ? 'r'
+                         : value.startsWith(QLatin1String("center"), Qt::CaseInsensitive) ? 'c'
+                                                                                           : 'l';
     }
     qsizetype close = line.lastIndexOf(QLatin1String("</td>"), -1, Qt::CaseInsensitive);
     if (close < open)

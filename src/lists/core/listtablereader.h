@@ -64,6 +64,10 @@ public:
     bool next(ListRow &row);
     // Continues at a row's start (as given by next()).
     void seek(qint64 position);
+    // Continues at the first row that begins at or after the position
+    // within the same table; false when the table ends before one.
+    bool seekRowFrom(qint64 position);
+    qint64 size() const { return m_file.size(); }
     // Where the body begins.
     qint64 bodyStart() const { return m_bodyStart; }
 

@@ -21,7 +21,10 @@ double cm(double centimetres)
 constexpr double kPadX = 20;
 constexpr double kPadY = 10;
 // The rows of a table measured for its column widths.
-constexpr int kSampleRows = 600;
+constexpr int kSampleRows = 400;
+// ... and from so many spots further on, so many rows each.
+constexpr int kSampleSpots = 16;
+constexpr int kSpotRows = 40;
 // A free text column needs at least this much (its longest word may be more).
 constexpr double kMostForAWord = kUnits * 1.2;
 // The count columns leave room to write a count in.
@@ -54,19 +57,41 @@ bool isCountColumn(const QString &caption)
     return caption.startsWith(u"Gezählt");
 }
 
-double widestWord(const QString &text, const QFontMetricsF &metrics)
+} // namespace
+
+double ListPagination::Style::width(QStringView text) const
+{
+    double sum = 0;
+    for (const QChar c : text) {
+        auto it = advances.constFind(c.unicode());
+        if (it == advances.cend())
+            it = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+        sum += *it;
+    }
+    return sum;
+}
+
+namespace {
+
+// The widest word and the widest line of a text.
+double widestWord(const QString &text, const auto &style)
 {
     double widest = 0;
-    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isBlank(text[i]) || text[i] == QLatin1Char('\n')) {
+            widest = std::max(widest, style.width(QStringView(text).sliced(from, i - from)));
+            from = i + 1;
+        }
+    }
     return widest;
 }
 
-double widestLine(const QString &text, const QFontMetricsF &metrics)
+double widestLine(const QString &text, const auto &style)
 {
     double widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QStringView line : QStringView(text).tokenize(u'\n'))
+        widest = std::max(widest, style.width(line));
     return widest;
 }
 
@@ -77,15 +102,16 @@ ListPagination::~ListPagination() = default;
 
 const ListPagination::Style &ListPagination::style(const QString &cssClass, bool bold)
 {
-    const QString key = bold ? cssClass + QLatin1Char('!') : cssClass;
-    auto it = m_styles.find(key);
-    if (it != m_styles.end())
+    QHash<QString, Style> &styles = m_styles[bold ? 1 : 0];
+    auto it = styles.find(cssClass);
+    if (it != styles.end())
         return *it;
     const ListCellStyle source = m_reader.style(cssClass);
     Style made;
     made.font = QFont(QStringLiteral("Arial"));
     made.font.setStyleHint(QFont::SansSerif);
     made.font.setHintingPreference(QFont::PreferNoHinting);
+    made.font.setKerning(false);
     // The document's sizes are pixels of 96 per inch.
     made.font.setPixelSize(std::max(1, int(std::lround(source.fontPixels / 96.0 * kUnits))));
     made.font.setBold(bold || source.bold);
@@ -93,7 +119,7 @@ const ListPagination::Style &ListPagination::style(const QString &cssClass, bool
     made.metrics = QFontMetricsF(made.font);
     made.color = source.color;
     made.background = source.background;
-    return *m_styles.insert(key, made);
+    return *styles.insert(cssClass, made);
 }
 
 bool ListPagination::open(const QString &filePath)
@@ -125,23 +151,32 @@ ListPagination::Section ListPagination::makeSection(const ListRow &header, qint6
         const ListCell &cell = header.cells[c];
         section.wraps[c] = isFreeText(cell.text);
         // Captions wrap between words, never inside one.
-        section.least[c] = widestWord(cell.text, style(cell.cssClass, cell.bold).metrics) + 2 * kPadX;
+        section.least[c] = widestWord(cell.text, style(cell.cssClass, cell.bold)) + 2 * kPadX;
         if (isCountColumn(cell.text))
             section.least[c] = std::max(section.least[c], kCountColumnWidth);
         section.wanted[c] = section.least[c];
     }
-    // The first rows of the table tell how wide its values are.
+    // The first rows of the table and rows from spots all over the rest of
+    // the document tell how wide its values are (rows of another table do
+    // not fit its columns and are left out).
     ListTableReader sampler;
-    if (sampler.open(m_filePath)) {
-        sampler.seek(headerStart);
-        ListRow row;
-        sampler.next(row); // the header itself
-        for (int n = 0; n < kSampleRows && sampler.next(row) && row.kind == ListRow::Data; ++n) {
+    if (!sampler.open(m_filePath))
+        return section;
+    sampler.seek(headerStart);
+    ListRow row;
+    sampler.next(row); // the header itself
+    for (int spot = 0; spot <= kSampleSpots; ++spot) {
+        if (spot > 0 && !sampler.seekRowFrom(headerStart + (sampler.size() - headerStart) * spot / (kSampleSpots + 1)))
+            continue;
+        const int count = spot == 0 ? kSampleRows : kSpotRows;
+        for (int n = 0; n < count && sampler.next(row) && row.kind == ListRow::Data; ++n) {
+            if (row.cells.size() > columns || (spot > 0 && row.cells.size() != columns))
+                continue;
             // A short row's last cell takes the rest of the row.
             const qsizetype measured = row.cells.size() < columns ? row.cells.size() - 1 : columns;
             for (qsizetype c = 0; c < measured; ++c) {
                 const ListCell &cell = row.cells[c];
-                const QFontMetricsF &metrics = style(cell.cssClass, cell.bold).metrics;
+                const Style &metrics = style(cell.cssClass, cell.bold);
                 if (section.wraps[c]) {
                     section.least[c] = std::max(section.least[c],
                                                 std::min(kMostForAWord, widestWord(cell.text, metrics)) + 2 * kPadX);
@@ -237,8 +272,10 @@ QList<double> ListPagination::cellLefts(const Section &section) const
 QStringList ListPagination::lines(const QString &text, const Style &style, double width, bool wrap) const
 {
     QStringList result;
+    if (!text.contains(QLatin1Char('\n')) && (!wrap || style.width(text) <= width))
+        return {text};
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        if (!wrap || style.metrics.horizontalAdvance(paragraph) <= width) {
+        if (!wrap || style.width(paragraph) <= width) {
             result.append(paragraph);
             continue;
         }
@@ -251,7 +288,7 @@ QStringList ListPagination::lines(const QString &text, const Style &style, doubl
                 ++end;
             const QString word = paragraph.mid(from, end - from);
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && style.metrics.horizontalAdvance(candidate) > width) {
+            if (!line.isEmpty() && style.width(candidate) > width) {
                 result.append(line);
                 line = word;
             } else {
@@ -269,7 +306,7 @@ QStringList ListPagination::lines(const QString &text, const Style &style, doubl
 double ListPagination::cellHeight(const ListCell &cell, double width, bool wrap)
 {
     const Style &s = style(cell.cssClass, cell.bold);
-    const qsizetype count = lines(cell.text, s, width - 2 * kPadX, wrap).size();
+    const qsizetype count = wrap ? lines(cell.text, s, width - 2 * kPadX, wrap).size() : cell.text.count(QLatin1Char('\n')) + 1;
     return count * s.metrics.lineSpacing() + 2 * kPadY;
 }
 
@@ -298,12 +335,15 @@ void ListPagination::drawCell(QPainter *painter, const ListCell &cell, const QRe
     if (s.background.isValid())
         painter->fillRect(box, s.background);
     const double inner = box.width() - 2 * kPadX;
-    painter->setFont(s.font);
+    if (m_painterFont != &s.font) {
+        painter->setFont(s.font);
+        m_painterFont = &s.font;
+    }
     painter->setPen(s.color);
     double baseline = box.top() + kPadY + s.metrics.ascent();
     for (const QString &line : lines(cell.text, s, inner, wrap)) {
         if (!line.isEmpty()) {
-            const double width = s.metrics.horizontalAdvance(line);
+            const double width = s.width(line);
             if (width > inner) {
                 // A value wider than its column is narrowed, not broken.
                 painter->save();
@@ -356,6 +396,7 @@ void ListPagination::drawRow(QPainter *painter, const QList<ListCell> &cells, co
         painter->drawRect(QRectF(lefts[c], 0, right - lefts[c], h));
     }
     painter->restore();
+    m_painterFont = nullptr;
 }
 
 double ListPagination::titleHeight(bool firstPage)
@@ -544,12 +585,14 @@ void ListPagination::drawPage(QPainter &painter, int index)
     if (index < 0 || index >= pageCount())
         return;
     painter.save();
+    m_painterFont = nullptr;
     painter.translate(-m_paper.printableOffset.x(), -m_paper.printableOffset.y());
     painter.scale(m_paper.dpiX / kUnits, m_paper.dpiY / kUnits);
     PageStart next;
     // The rows up to where the next page begins: laid out the same way.
     fillPage(m_pages[index], index, &painter, &next);
     painter.restore();
+    m_painterFont = nullptr;
 }
 
 } // namespace vk

@@ -60,6 +60,11 @@ private:
         QFontMetricsF metrics{QFont()};
         QColor color;
         QColor background;
+        // The advance of each character met so far: a list measures
+        // millions of short values, and without kerning a text's width is
+        // the sum of its characters'.
+        mutable QHash<char16_t, double> advances;
+        double width(QStringView text) const;
     };
     struct Section
     {
@@ -104,7 +109,8 @@ private:
     std::unique_ptr<Section> m_firstSection;
     QString m_filePath;
     PaperMetrics m_paper;
-    QHash<QString, Style> m_styles;
+    QHash<QString, Style> m_styles[2]; // normal, bold
+    const QFont *m_painterFont = nullptr;
     QList<Section> m_sections;
     QList<PageStart> m_pages;
     PageStart m_next;
