@@ -147,8 +147,12 @@ TPreviewForm::TPreviewForm(QWidget *owner, HtmlViewer *viewer, const QString &us
     if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         resize(screen->availableGeometry().size() * 0.9);
 
-    // The remembered margins and orientation.
+    // The remembered margins and orientation; without a remembered
+    // orientation a document keeps its own.
+    const bool ownLandscape = m_viewer->printSetup.landscape;
     m_viewer->printSetup = PageSetup::load(m_settingsFile, m_regional);
+    if (!m_viewer->printSetup.orientationChosen)
+        m_viewer->printSetup.landscape = ownLandscape;
     auto pages = std::make_unique<ListPagination>();
     if (!m_viewer->fileName().isEmpty() && pages->open(m_viewer->fileName())) {
         m_listSetup = listPageSetup(*pages, m_viewer->printSetup);
