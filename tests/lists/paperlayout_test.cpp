@@ -282,6 +282,44 @@ TEST_F(PaperLayout, EveryPageHasTitleHeaderFootAndFooterAndNoRowOrValueIsBroken)
     EXPECT_TRUE(matchesPaperGolden(QStringLiteral("zaehl_seiten.txt"), boundaries));
 }
 
+// Every list document of the golden files comes out on paper with all its
+// content: each word of each cell is on a page, whole.
+TEST_F(PaperLayout, NothingOfTheGoldenListsIsLostOnPaper)
+{
+    const QDir lists(QStringLiteral(VK_LISTS_GOLDEN_DIR));
+    QStringList files;
+    for (const QString &name : lists.entryList({QStringLiteral("*.htm")}, QDir::Files))
+        files.append(lists.filePath(name));
+    const QDir takeOver(lists.filePath(QStringLiteral("../../takeover/golden")));
+    for (const QString &name : takeOver.entryList({QStringLiteral("*.htm")}, QDir::Files))
+        files.append(takeOver.filePath(name));
+    ASSERT_GT(files.size(), 10);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ListTableReader reader;
+        ASSERT_TRUE(reader.open(file));
+        QStringList words;
+        ListRow row;
+        while (reader.next(row)) {
+            for (const ListCell &cell : row.cells)
+                words += cell.text.split(QRegularExpression(QStringLiteral("[\\s\\x{a0}]+")), Qt::SkipEmptyParts);
+        }
+        const QString pdf = QDir(dir.path()).filePath(QStringLiteral("golden.pdf"));
+        ASSERT_TRUE(printHtmlToPdf(file, pdf, PageSetup()));
+        const int pages = pdfPageCount(pdf);
+        ASSERT_GE(pages, 1);
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von %1").arg(pages)));
+        EXPECT_TRUE(text.contains(reader.title()));
+        QStringList missing;
+        for (const QString &word : words) {
+            if (!text.contains(word))
+                missing.append(word);
+        }
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(PaperLayout, CountColumnsLeaveRoomToWriteAndWideListsTurnTheSheet)
 {
     const QString list = writeCountList(dir.path(), 30);

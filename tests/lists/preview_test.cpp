@@ -334,6 +334,9 @@ TEST_F(Preview, ShowsTheFirstPageWhileTheOthersAreMade)
         QTest::qWait(1);
     }
     EXPECT_GT(answered, 1);
+    const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+    if (!keep.isEmpty())
+        preview->grab().save(QDir(keep).filePath(QStringLiteral("vorschau.png")));
     const int pages = preview->pageCount();
     EXPECT_GT(pages, 20);
     EXPECT_EQ(label->text(), QStringLiteral("Seite %1 von %2").arg(preview->currentPage() + 1).arg(pages));
@@ -360,6 +363,25 @@ TEST_F(Preview, OpensAtMostOfTheScreen)
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_GE(preview->width(), screen.width() * 8 / 10);
     EXPECT_GE(preview->height(), screen.height() * 8 / 10);
+}
+
+TEST_F(Preview, PageSetupShowsItsLabelsWholeAndMarginsWithADecimalComma)
+{
+    TDlgSeiteEinrichten dialog;
+    PageSetup setup;
+    setup.marginLeft = 2.5;
+    dialog.setPageSetup(setup);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("seditSeiteRandLinks"))->text(), QStringLiteral("2,50"));
+    for (const char *name : {"rbSeiteHochformat", "rbSeiteQuerformat"}) {
+        auto *radio = dialog.findChild<QRadioButton *>(QString::fromLatin1(name));
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << name;
+        EXPECT_TRUE(radio->parentWidget()->rect().contains(radio->geometry())) << name;
+    }
+    const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+    if (!keep.isEmpty())
+        dialog.grab().save(QDir(keep).filePath(QStringLiteral("seiteeinrichten.png")));
 }
 
 TEST_F(Preview, AbbruchStopsTheFormatting)

@@ -111,6 +111,9 @@ const ListPagination::Style &ListPagination::style(const QString &cssClass, bool
     made.font = QFont(QStringLiteral("Arial"));
     made.font.setStyleHint(QFont::SansSerif);
     made.font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: the "ff" of "Differenz" stays two letters that a PDF
+    // reader finds; plain Latin text needs no shaping and is drawn faster.
+    made.font.setStyleStrategy(QFont::PreferNoShaping);
     made.font.setKerning(false);
     // The document's sizes are pixels of 96 per inch.
     made.font.setPixelSize(std::max(1, int(std::lround(source.fontPixels / 96.0 * kUnits))));
@@ -415,6 +418,7 @@ void ListPagination::drawTitle(QPainter *painter, bool firstPage)
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(int(kTitlePoints * 10));
     font.setBold(true);
     const QFontMetricsF metrics(font);
@@ -438,6 +442,7 @@ void ListPagination::drawFooter(QPainter *painter, int index)
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(int(kFooterPoints * 10));
     const QFontMetricsF metrics(font);
     painter->setFont(font);
