@@ -239,8 +239,8 @@ ListCell ListTableReader::parseCell(const QString &line)
 bool ListTableReader::next(ListRow &row)
 {
     row = ListRow();
-    enum class Part { Body, Head, Foot };
-    Part part = Part::Body;
+    enum class RowGroup { Body, Head, Foot };
+    RowGroup group = RowGroup::Body;
     bool inTable = true; // a page starts inside the table of its rows
     bool open = false;   // a row has begun
     QString line;
@@ -269,7 +269,7 @@ bool ListTableReader::next(ListRow &row)
             continue;
         }
         if (trimmed.compare(QLatin1String("<tr>"), Qt::CaseInsensitive) == 0) {
-            if (part == Part::Body && !row.cells.isEmpty()) {
+            if (group == RowGroup::Body && !row.cells.isEmpty()) {
                 // The row ends where the next begins: read that one next.
                 seek(start);
                 break;
@@ -281,7 +281,7 @@ bool ListTableReader::next(ListRow &row)
             continue;
         }
         if (startsWithTag(trimmed, QLatin1String("</tr>"))) {
-            if (part == Part::Body && !row.cells.isEmpty())
+            if (group == RowGroup::Body && !row.cells.isEmpty())
                 break;
             continue;
         }
@@ -290,7 +290,7 @@ bool ListTableReader::next(ListRow &row)
                 seek(start);
                 break;
             }
-            part = Part::Head;
+            group = RowGroup::Head;
             row.kind = ListRow::Header;
             row.start = start;
             open = true;
@@ -298,13 +298,13 @@ bool ListTableReader::next(ListRow &row)
             continue;
         }
         if (startsWithTag(trimmed, QLatin1String("</thead>"))) {
-            part = Part::Body;
+            group = RowGroup::Body;
             // A foot may follow: it belongs to this header.
             const qint64 after = m_file.pos();
             QString peek;
             qint64 peekStart = 0;
             if (readLine(peek, &peekStart) && startsWithTag(peek.trimmed(), QLatin1String("<tfoot>"))) {
-                part = Part::Foot;
+                group = RowGroup::Foot;
                 cells = &row.foot;
                 continue;
             }
@@ -312,14 +312,14 @@ bool ListTableReader::next(ListRow &row)
             break;
         }
         if (startsWithTag(trimmed, QLatin1String("<tfoot>"))) {
-            part = Part::Foot;
+            group = RowGroup::Foot;
             cells = &row.foot;
             continue;
         }
         if (startsWithTag(trimmed, QLatin1String("</tfoot>"))) {
             if (row.kind == ListRow::Header)
                 break;
-            part = Part::Body;
+            group = RowGroup::Body;
             cells = &row.cells;
             row.foot.clear(); // a foot without its header is not shown
             continue;
