@@ -10,6 +10,7 @@ add_library(vk_lists STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/countlist.h ${CMAKE_CURRENT_LIST_DIR}/core/countlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.h ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.h ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/listtablereader.h ${CMAKE_CURRENT_LIST_DIR}/core/listtablereader.cpp
 )
 target_link_libraries(vk_lists PUBLIC vk_app_core)
 
@@ -17,6 +18,7 @@ target_link_libraries(vk_lists PUBLIC vk_app_core)
 add_library(vk_lists_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/htmlviewer.h ${CMAKE_CURRENT_LIST_DIR}/ui/htmlviewer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/pagedocument.h ${CMAKE_CURRENT_LIST_DIR}/ui/pagedocument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/listpagination.h ${CMAKE_CURRENT_LIST_DIR}/ui/listpagination.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/dprintstatusform.h ${CMAKE_CURRENT_LIST_DIR}/ui/dprintstatusform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/dgopage.h ${CMAKE_CURRENT_LIST_DIR}/ui/dgopage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/dseiteeinrichten.h ${CMAKE_CURRENT_LIST_DIR}/ui/dseiteeinrichten.cpp

@@ -27,4 +27,4 @@ add_library(vk_reports_ui STATIC
   ui/reportspage.h ui/reportspage.cpp
   ui/sqlscriptspage.h ui/sqlscriptspage.cpp
 )
-target_link_libraries(vk_reports_ui PUBLIC vk_reports vk_widgets Qt6::PrintSupport)
+target_link_libraries(vk_reports_ui PUBLIC vk_reports vk_lists_ui vk_widgets Qt6::PrintSupport)
