@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     vk::VkApplication app(argc, argv);
+    vk::useGermanLanguage();
     if (headless)
         return vk::runHeadless(arguments, QApplication::applicationDirPath() + QDir::separator());
     QApplication::setApplicationName(QStringLiteral("VkInventur"));

@@ -6,6 +6,7 @@
 #include "app/widgets/pagewidget.h"
 #include "app/widgets/style.h"
 #include "app/widgets/vkapplication.h"
+#include "common/errorlog.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/query.h"
@@ -92,7 +93,7 @@ TFrmMain::TFrmMain(Prompter &prompter, const QString &programFolder, const QStri
     , m_programFolder(programFolder)
     , m_programFile(QCoreApplication::applicationFilePath())
     , m_arguments(arguments)
-    , m_updaterLauncher([](const QString &program, const QStringList &args) { QProcess::startDetached(program, args); })
+    , m_updaterLauncher([](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); })
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("VARNIK-Inventur"));
@@ -322,11 +323,21 @@ bool TFrmMain::checkForUpdate()
         return false;
     check.forgetDismissedCopy();
     const UpdaterCommand command = check.updaterCommand();
-    m_updaterLauncher(command.program, command.arguments);
+    if (!m_updaterLauncher(command.program, command.arguments)) {
+        // Ending now would leave the user with neither program nor update.
+        const QString text = QStringLiteral("Das Update-Programm \"%1\" konnte nicht gestartet werden.\n\n"
+                                            "Das Programm arbeitet mit der bisherigen Version weiter. Bitte "
+                                            "wenden Sie sich an Ihre Systembetreuung.")
+                                 .arg(QDir::toNativeSeparators(command.program));
+        ErrorLog::append(QStringLiteral("Update: Update-Programm nicht gestartet"), text,
+                         command.program + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' ')));
+        m_ctx->prompter().message(MsgIcon::Warning, text);
+        return false;
+    }
     return true;
 }
 
-void TFrmMain::setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher)
+void TFrmMain::setUpdaterLauncher(std::function<bool(const QString &, const QStringList &)> launcher)
 {
     m_updaterLauncher = std::move(launcher);
 }
@@ -433,6 +444,7 @@ bool TFrmMain::login()
     std::optional<UserRecord> user;
     try {
         if (cmd.autoPassword) {
+            ErrorLog::addSecret(*cmd.autoPassword);
             user = findUser(query, cmd.presetUser, false);
             if (!user) {
                 m_ctx->prompter().message(MsgIcon::Error,
@@ -460,6 +472,7 @@ bool TFrmMain::login()
 void TFrmMain::applyLogin()
 {
     const LoggedInUser &user = m_ctx->user;
+    ErrorLog::setUser(user.shortName);
     m_statusUser->setText(user.shortName);
     m_statusUser->setToolTip(user.shortName + QStringLiteral(" (") + user.fullName + QLatin1Char(')'));
     m_branch->setEnabled(user.mayChangeBranch);

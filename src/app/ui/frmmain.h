@@ -78,7 +78,7 @@ public:
     // started and the program has to end.
     bool checkForUpdate();
     // How the updater is started (tests replace it).
-    void setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher);
+    void setUpdaterLauncher(std::function<bool(const QString &, const QStringList &)> launcher);
     void setProgramFile(const QString &file) { m_programFile = file; }
 
 protected:
@@ -108,7 +108,7 @@ private:
     QString m_programFolder;
     QString m_programFile;
     QStringList m_arguments;
-    std::function<void(const QString &, const QStringList &)> m_updaterLauncher;
+    std::function<bool(const QString &, const QStringList &)> m_updaterLauncher;
     QPointer<TDlgHilfeHTML> m_help;
     TechInfoPage *m_techInfo = nullptr;
     CapturePage *m_capture = nullptr;

@@ -125,7 +125,7 @@ TDlgHilfeHTML::TDlgHilfeHTML(const QString &helpFolder, Prompter &prompter, QWid
     m_resultPanel->setObjectName(QStringLiteral("panSuchErgebnis"));
     auto *resultLayout = new QVBoxLayout(m_resultPanel);
     resultLayout->setContentsMargins(0, 6, 0, 0);
-    auto *found = new QLabel(QStringLiteral("Der Suchbegriff ist diesen Seiten enthalten:"), m_resultPanel);
+    auto *found = new QLabel(QStringLiteral("Der Suchbegriff ist in diesen Seiten enthalten:"), m_resultPanel);
     auto *clickHint = new QLabel(QStringLiteral("Klicken Sie auf eine der Seiten, um sie anzuzeigen!"), m_resultPanel);
     clickHint->setWordWrap(true);
     m_hits = new QListWidget(m_resultPanel);

@@ -468,7 +468,7 @@ QFrame *CapturePage::buildDuplicatePanel()
     grid->addWidget(m_duplicateLink, 1, 0, 1, 2);
     grid->addWidget(fieldLabel(QStringLiteral("Zuvor erfasste Gesamtmenge:"), m_previousTotal, m_duplicatePanel), 2, 0);
     grid->addWidget(m_previousTotal, 2, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich  erfassen:"), m_additional, m_duplicatePanel), 3, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich erfassen:"), m_additional, m_duplicatePanel), 3, 0);
     grid->addWidget(m_additional, 3, 1);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_takeAdditional);

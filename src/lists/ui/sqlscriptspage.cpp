@@ -109,7 +109,7 @@ SqlScriptsPage::SqlScriptsPage(AppContext &ctx, QWidget *parent)
     auto *scriptPart = new QWidget(m_splitter);
     auto *scriptLayout = new QVBoxLayout(scriptPart);
     scriptLayout->setContentsMargins(0, 0, 0, 0);
-    scriptLayout->addWidget(new QLabel(QStringLiteral("Ausgewählter SQL-Sript:"), scriptPart));
+    scriptLayout->addWidget(new QLabel(QStringLiteral("Ausgewähltes SQL-Skript:"), scriptPart));
     m_script = textArea(QStringLiteral("MemoSQL"), scriptPart);
     scriptLayout->addWidget(m_script, 1);
     auto *buttons = new QHBoxLayout;
