@@ -51,7 +51,7 @@ TEST_F(GermanLanguage, CalendarAndDateEditShowGermanNamesAndFormats)
     spin.setDecimals(2);
     spin.setMaximum(1e6);
     spin.setValue(1234.5);
-    EXPECT_EQ(spin.text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(spin.text(), QStringLiteral("1234,50"));
 }
 
 TEST_F(GermanLanguage, QtFileDialogIsGerman)

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The passwords of earlier tests (ADMIN among them) would hide the user names.
+        ErrorLog::clearSecrets();
         logLinesBefore = int(logLines().size());
         writeIni("[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
         Database db(QStringLiteral("fixture"));
@@ -454,6 +456,26 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
               QDir::toNativeSeparators(ErrorLog::fileName()));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->currentPage(), Page::Auswertungen);
+
+    // F1 on a screen opens that screen's page of the manual.
+    const std::pair<Page, const char *> screens[] = {
+        {Page::InvProtokoll, "Protokoll.htm"}, {Page::Zaehlliste, "Zaehlliste.htm"},
+        {Page::Diffliste, "Differenzliste.htm"}, {Page::Sql, "SQLScripts.htm"},
+        {Page::Auswertungen, "Auswertungen.htm"}, {Page::InvNeu, "NeueInventur.htm"}};
+    for (const auto &[page, file] : screens) {
+        w->showPage(page);
+        QString source;
+        QTimer::singleShot(0, [&] {
+            if (TDlgHilfeHTML *help = w->helpWindow()) {
+                source = help->browser()->source().fileName();
+                help->close();
+            }
+        });
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(source.toStdString(), file);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(VK_DEMO_HELP_FOLDER "/") + QString::fromLatin1(file))) << file;
+    }
 }
 
 // Every route of the menu opens its page on the demo store; with

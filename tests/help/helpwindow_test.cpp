@@ -103,8 +103,18 @@ TEST_F(HelpWindow, SearchListsHitsShowsTheFirstAndMarksTheTerm)
     QTest::keyClick(term, Qt::Key_Return);
     EXPECT_TRUE(child<QWidget>("panSuchErgebnis")->isVisible());
     ASSERT_GE(hits->count(), 1);
-    EXPECT_EQ(hits->item(0)->text(), QStringLiteral("Inhaltsverzeichnis.htm"));
-    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(QStringLiteral("Inhaltsverzeichnis.htm")));
+    // The hits show page titles and the text around the term, not file names.
+    QStringList titles;
+    for (int i = 0; i < hits->count(); ++i) {
+        const QString text = hits->item(i)->text();
+        titles << text.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(text.contains(QStringLiteral(".htm"))) << text.toStdString();
+        EXPECT_TRUE(text.section(QLatin1Char('\n'), 1).contains(QStringLiteral("zählliste"), Qt::CaseInsensitive))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Zählliste")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("VARNIK-Inventur – Inhaltsverzeichnis")));
+    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(hits->item(0)->data(Qt::UserRole).toString()));
     // The term is marked in the page.
     const auto marks = dialog->browser()->extraSelections();
     ASSERT_FALSE(marks.isEmpty());
@@ -113,7 +123,8 @@ TEST_F(HelpWindow, SearchListsHitsShowsTheFirstAndMarksTheTerm)
 
     hits->setCurrentRow(hits->count() - 1);
     QTest::keyClick(hits, Qt::Key_Return);
-    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(hits->item(hits->count() - 1)->text()));
+    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(
+        hits->item(hits->count() - 1)->data(Qt::UserRole).toString()));
     EXPECT_TRUE(dialog->isVisible());
 }
 

@@ -117,7 +117,7 @@ TEST_P(ScannerDialogTest, PortThatCannotBeOpenedIsReportedAndTheDialogStaysUsabl
     EXPECT_EQ(prompter.shown.at(0).icon, MsgIcon::Warning);
     EXPECT_EQ(prompter.shown.at(0).text.toStdString(), "Fehler 2 beim Öffnen des Scanner-Ports!");
     EXPECT_EQ(prompter.shown.at(1).text.toStdString(),
-              "Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\nOperation abgebrochen");
+              "Beim Öffnen des Scanner-Ports ist ein Fehler aufgetreten.\r\n\r\nOperation abgebrochen");
     EXPECT_EQ(prompter.beeps, 2);
     click(dialog.get(), QStringLiteral("btnTest"));
     EXPECT_EQ(dialog->scannedRows().size(), 3);

@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -164,7 +165,7 @@ void TFrmMain::buildTopBar()
     connect(m_branch, &QComboBox::currentTextChanged, m_ctx.get(), &AppContext::setSelectedBranch);
     m_multiStore = new QLabel(QStringLiteral("MultiLager"), bar);
     m_multiStore->setObjectName(QStringLiteral("labMultiLager"));
-    m_multiStore->setToolTip(QStringLiteral("Option \"MultiLager\" ist aktiviert! Sie müssen beid er Erfassung "
+    m_multiStore->setToolTip(QStringLiteral("Option \"MultiLager\" ist aktiviert! Sie müssen bei der Erfassung "
                                             "eine Filiale angeben!"));
     m_multiStore->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: 600;"));
     row->addWidget(m_branchLabel);
@@ -281,7 +282,8 @@ void TFrmMain::captureFromMobileScanner()
         [this](TDlgMobDat3 &dialog) {
             connect(&dialog, &TDlgMobDat3::statusBarChanged, this,
                     [this](const QString &text, bool) { statusBar()->showMessage(text); });
-            connect(&dialog, &TDlgMobDat3::helpRequested, this, &TFrmMain::showHelp);
+            connect(&dialog, &TDlgMobDat3::helpRequested, this,
+                    [this] { showHelpDocument(QStringLiteral("MobilerScanner.htm")); });
         });
 }
 
@@ -298,7 +300,44 @@ TDlgHilfeHTML *TFrmMain::helpWindow() const
 
 void TFrmMain::showHelp()
 {
-    const QString document = QDir(m_ctx->settings.helpFolder).filePath(QStringLiteral("Zidez-Udadezov.mht"));
+    showHelpDocument(QStringLiteral("Zidez-Udadezov.mht"));
+}
+
+QString TFrmMain::helpPageFor(Page page)
+{
+    switch (page) {
+    case Page::InvNeu:
+        return QStringLiteral("NeueInventur.htm");
+    case Page::Zaehlliste:
+        return QStringLiteral("Zaehlliste.htm");
+    case Page::InvErf:
+        return QStringLiteral("Erfassung.htm");
+    case Page::Diffliste:
+        return QStringLiteral("Differenzliste.htm");
+    case Page::Uebernahme:
+        return QStringLiteral("Uebernahme.htm");
+    case Page::InvProtokoll:
+        return QStringLiteral("Protokoll.htm");
+    case Page::Auswertungen:
+    case Page::AuswertungenHilfe:
+        return QStringLiteral("Auswertungen.htm");
+    case Page::Sql:
+        return QStringLiteral("SQLScripts.htm");
+    case Page::DekDifferenzen:
+        return QStringLiteral("DEKDifferenzen.htm");
+    case Page::Menu:
+        break;
+    }
+    return QStringLiteral("Zidez-Udadezov.mht");
+}
+
+void TFrmMain::showHelpDocument(const QString &fileName)
+{
+    // A page the help folder lacks (an older installation): the overview.
+    QString name = fileName;
+    if (!QFile::exists(QDir(m_ctx->settings.helpFolder).filePath(name)))
+        name = QStringLiteral("Zidez-Udadezov.mht");
+    const QString document = QDir(m_ctx->settings.helpFolder).filePath(name);
     if (m_help) {
         m_help->raise();
         m_help->activateWindow();
@@ -631,6 +670,11 @@ bool TFrmMain::handlePreviewKey(QKeyEvent *event)
                             {&QAbstractItemView::staticMetaObject, &QAbstractButton::staticMetaObject,
                              &QLineEdit::staticMetaObject}))
         return true;
+    // F1 on a function page: that page's help (the menu has its own F1).
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && page != Page::Menu) {
+        showHelpDocument(helpPageFor(page));
+        return true;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         switch (page) {
         case Page::Menu:

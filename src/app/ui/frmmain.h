@@ -69,6 +69,10 @@ public:
     void openFromMenu(Page page);
     void showTechnicalInfo();
     void showHelp();
+    // The help window on a document of the help folder.
+    void showHelpDocument(const QString &fileName);
+    // The help page of a screen (F1).
+    static QString helpPageFor(Page page);
     // The capture page's article search and mobile scanner.
     void searchArticle();
     void captureFromMobileScanner();

@@ -70,7 +70,7 @@ SqlScriptsPage::SqlScriptsPage(AppContext &ctx, QWidget *parent)
     : PageWidget(ctx, QStringLiteral("tsSQL"), QStringLiteral("Auszuführende SQL-Scripts"),
                  QStringLiteral("btnZurueckSQL"), parent)
 {
-    auto *intro = new QLabel(QStringLiteral("Mit SQL-Scripts können Datenbank-Abfragen oder  -Änderungen vorgenommen werden. "), this);
+    auto *intro = new QLabel(QStringLiteral("Mit SQL-Scripts können Datenbank-Abfragen oder -Änderungen vorgenommen werden. "), this);
     intro->setProperty("role", QStringLiteral("explanation"));
     auto *warning = new QLabel(QStringLiteral("SQL-Scripts müssen vom Fachmann erstellt werden! Führen Sie keine Scripts "
                                               "aus, deren Funktion Sie nicht kennen!"),

@@ -312,11 +312,11 @@ void TDlgMobDat3::openScannerPort()
         }
     } catch (const SilentAbort &) {
         prompter.beep();
-        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\n"
+        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports ist ein Fehler aufgetreten.\r\n\r\n"
                                         "Operation abgebrochen"));
     } catch (const std::exception &e) {
         prompter.beep();
-        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\n")
+        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports ist ein Fehler aufgetreten.\r\n\r\n")
                          + QString::fromLocal8Bit(e.what()));
     }
 }
