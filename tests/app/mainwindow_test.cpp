@@ -239,6 +239,29 @@ TEST_F(MainWindow, DatabaseErrorAtStartSaysWhatFailedAndIsLogged)
     EXPECT_TRUE(fields[5].contains(QStringLiteral("LAGORT")));
 }
 
+// A greyed-out menu button says why; the function keys stand in the hints.
+TEST_F(MainWindow, MenuHintsNameTheKeyAndWhyAButtonIsLocked)
+{
+    auto w = start(QStringLiteral("ZAEHL"), QStringLiteral("zaehl"));
+    ASSERT_TRUE(started) << prompter.lastText().toStdString();
+    auto *capture = child<QPushButton>(w.get(), QStringLiteral("btnMenInvErf"));
+    ASSERT_TRUE(capture->isEnabled());
+    EXPECT_EQ(capture->toolTip(), QStringLiteral("Erfassen von Inventurdaten (Taste F5)"));
+    EXPECT_TRUE(child<QPushButton>(w.get(), QStringLiteral("btnMenInvDiff"))->toolTip().endsWith(QStringLiteral("(Taste F8)")));
+    auto *takeOver = child<QPushButton>(w.get(), QStringLiteral("btnInvUebernahmeMengenListe"));
+    ASSERT_FALSE(takeOver->isEnabled());
+    EXPECT_TRUE(takeOver->toolTip().startsWith(QStringLiteral("Mengenartikel:")));
+    EXPECT_TRUE(takeOver->toolTip().endsWith(
+        QStringLiteral("\n\nGesperrt: Ihre Zugriffsberechtigung erlaubt diese Funktion nicht.")))
+        << takeOver->toolTip().toStdString();
+    // An administrator sees no lock.
+    auto admin = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(child<QPushButton>(admin.get(), QStringLiteral("btnInvUebernahmeMengenListe"))
+                     ->toolTip()
+                     .contains(QStringLiteral("Gesperrt")));
+}
+
 TEST_F(MainWindow, FunctionKeysEscapeAndClosingWritesUserSettings)
 {
     auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));

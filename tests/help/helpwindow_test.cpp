@@ -1,6 +1,8 @@
 #include "help/ui/dlghilfehtml.h"
 #include "support/scriptedprompter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,4 +147,27 @@ TEST_F(HelpWindow, FindWordAsksWithoutSearchPanelAndPrintsThroughThePrintDialog)
 
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every page of the manual opens in the viewer with its title, and the
+// picture of its screen is shown (not a broken image).
+TEST_F(HelpWindow, ManualPagesShowTheirScreenPictures)
+{
+    const QDir folder(QStringLiteral(VK_DEMO_HELP_FOLDER));
+    const QStringList pages = folder.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_GE(pages.size(), 10);
+    int withPicture = 0;
+    for (const QString &page : pages) {
+        dialog->ShowHelpPage(page);
+        EXPECT_FALSE(dialog->browser()->documentTitle().isEmpty()) << page.toStdString();
+        QFile file(folder.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (!file.readAll().contains("src=\"bilder/"))
+            continue;
+        ++withPicture;
+        const QImage picture = firstImage(dialog->browser());
+        EXPECT_FALSE(picture.isNull()) << page.toStdString();
+        EXPECT_GT(picture.width(), 600) << page.toStdString();
+    }
+    EXPECT_GE(withPicture, 9);
 }
