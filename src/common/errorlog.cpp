@@ -32,6 +32,9 @@ QString operatingSystemUser()
     QString user = qEnvironmentVariable("USERNAME");
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
+    // A service or a bare shell may set neither: the home folder's name.
+    if (user.isEmpty())
+        user = QFileInfo(QDir::homePath()).fileName();
     return user;
 }
 
