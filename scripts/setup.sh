@@ -17,6 +17,8 @@ PACKAGES=(
     # runtime: Qt SQL drivers and serial port
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc
     libqt6serialport6 tdsodbc unixodbc
+    # Qt's own German texts (file and print dialogs, standard buttons)
+    qt6-translations-l10n
     # database servers and their command line clients, for the tests
     mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
     # test tools: virtual serial ports, X server, screenshots, PDF checks

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -27,6 +29,39 @@ void quitWhenShownForBenchmark(vk::TFrmMain &window, const QElapsedTimer &sinceS
     });
 }
 
+// VK_HELP_SCREENSHOTS=<folder> (scripts/help-screenshots.sh): once shown,
+// saves each screen the manual pictures into the folder and ends; 0 when
+// every picture was written.
+void takeHelpScreenshotsWhenShown(vk::TFrmMain &window)
+{
+    const QString folder = qEnvironmentVariable("VK_HELP_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTimer::singleShot(200, &window, [&window, folder] {
+        const std::pair<vk::Page, const char *> screens[] = {
+            {vk::Page::Menu, "menue"},           {vk::Page::InvNeu, "neueinventur"},
+            {vk::Page::Zaehlliste, "zaehlliste"}, {vk::Page::InvErf, "erfassung"},
+            {vk::Page::InvProtokoll, "protokoll"}, {vk::Page::Diffliste, "differenzliste"},
+            {vk::Page::Uebernahme, "uebernahme"}, {vk::Page::Auswertungen, "auswertungen"},
+            {vk::Page::Sql, "sqlscripts"},
+        };
+        QDir().mkpath(folder);
+        int failed = 0;
+        for (const auto &[page, name] : screens) {
+            window.showPage(page);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const QImage shot = window.grab().toImage();
+            const QString file = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+            if (shot.isNull() || !shot.save(file)) {
+                std::fprintf(stderr, "Bildschirmfoto %s nicht geschrieben\n", qPrintable(file));
+                ++failed;
+            }
+        }
+        QCoreApplication::exit(failed == 0 ? 0 : 1);
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -41,6 +76,7 @@ int main(int argc, char *argv[])
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     vk::VkApplication app(argc, argv);
+    vk::useGermanLanguage();
     if (headless)
         return vk::runHeadless(arguments, QApplication::applicationDirPath() + QDir::separator());
     QApplication::setApplicationName(QStringLiteral("VkInventur"));
@@ -63,5 +99,6 @@ int main(int argc, char *argv[])
         return 1;
     window.show();
     quitWhenShownForBenchmark(window, sinceStart, statements);
+    takeHelpScreenshotsWhenShown(window);
     return app.exec();
 }

@@ -9,8 +9,9 @@ class QPrinter;
 namespace vk {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MsgResult { Ok, Cancel, Yes, No };
+// RetryQuit: "Wiederholen" (Retry) and "Beenden" (any other answer).
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryQuit };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry };
 
 // Every message box, question, input box and file dialog of the program goes
 // through this interface, so that tests can answer and read each of them.

@@ -2,6 +2,7 @@
 
 #include "sqldialect.h"
 
+#include "common/errorlog.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
 
@@ -206,12 +207,24 @@ void Database::rollbackTransaction()
         handle().rollback();
 }
 
+namespace {
+
+void reportTransactionError(const Database &db, const QString &heading, const QString &statement)
+{
+    ErrorLog::append(heading, db.lastError(), statement);
+    if (Prompter *prompter = db.prompter())
+        prompter->message(MsgIcon::Warning, heading + QStringLiteral("\n\nMeldung der Datenbank:\n") + db.lastError());
+}
+
+} // namespace
+
 Transaction::Transaction(Database &db)
     : m_db(db)
 {
     if (!m_db.beginTransaction()) {
-        if (Prompter *prompter = m_db.prompter())
-            prompter->message(MsgIcon::Warning, m_db.lastError());
+        reportTransactionError(m_db, QStringLiteral("Die Änderungen konnten nicht begonnen werden: "
+                                                    "die Datenbank hat die Transaktion abgelehnt."),
+                               QStringLiteral("BEGIN TRANSACTION"));
         throw SilentAbort();
     }
 }
@@ -226,8 +239,9 @@ void Transaction::commit()
 {
     m_done = true;
     if (!m_db.commitTransaction()) {
-        if (Prompter *prompter = m_db.prompter())
-            prompter->message(MsgIcon::Warning, m_db.lastError());
+        reportTransactionError(m_db, QStringLiteral("Die Änderungen konnten nicht gespeichert werden "
+                                                    "und wurden zurückgenommen."),
+                               QStringLiteral("COMMIT"));
         throw SilentAbort();
     }
 }

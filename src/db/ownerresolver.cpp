@@ -77,18 +77,20 @@ qsizetype writtenNameLength(const QString &statement, qsizetype markerIndex)
     return end - markerIndex - 1;
 }
 
-// The index just past the text literal that opens at the index: a doubled
-// apostrophe stays inside, and so does an escaped character where the
-// engine takes the backslash as escape. An open literal runs to the end.
+// The index just past the text literal (or quoted name) that opens at the
+// index with the quote: a doubled quote stays inside, and so does an
+// escaped character where the engine takes the backslash as escape. An
+// open literal runs to the end.
 qsizetype pastLiteral(const QString &text, qsizetype open, bool backslashEscapes)
 {
+    const QChar quote = text.at(open);
     qsizetype i = open + 1;
     while (i < text.size()) {
         const QChar c = text.at(i);
         if (backslashEscapes && c == QLatin1Char('\\')) {
             i += 2;
-        } else if (c == QLatin1Char('\'')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\''))
+        } else if (c == quote) {
+            if (i + 1 < text.size() && text.at(i + 1) == quote)
                 i += 2;
             else
                 return i + 1;
@@ -97,6 +99,34 @@ qsizetype pastLiteral(const QString &text, qsizetype open, bool backslashEscapes
         }
     }
     return text.size();
+}
+
+// Whether a "--" comment (on MySQL also "#") begins at the index. MySQL wants a blank or a
+// control character after the dashes (there "a--b" is a minus a minus b).
+bool lineCommentAt(const QString &text, qsizetype index, DatabaseType type)
+{
+    if (type == DatabaseType::MySql && text.at(index) == QLatin1Char('#'))
+        return true;
+    if (text.at(index) != QLatin1Char('-') || index + 1 >= text.size() || text.at(index + 1) != QLatin1Char('-'))
+        return false;
+    if (type != DatabaseType::MySql)
+        return true;
+    return index + 2 >= text.size() || text.at(index + 2).unicode() <= 0x20;
+}
+
+// The index of the line break that ends the comment, or the end.
+qsizetype pastLineComment(const QString &text, qsizetype index)
+{
+    while (index < text.size() && text.at(index) != QLatin1Char('\r') && text.at(index) != QLatin1Char('\n'))
+        ++index;
+    return index;
+}
+
+// The index just past the "*/" of the block comment that opens at the index.
+qsizetype pastBlockComment(const QString &text, qsizetype open)
+{
+    const qsizetype close = text.indexOf(QLatin1String("*/"), open + 2);
+    return close < 0 ? text.size() : close + 2;
 }
 
 } // namespace
@@ -116,8 +146,24 @@ QString ResolveTableOwners(const QString &statement, const QString &tablePrefix,
     // The last character is never examined: a marker there names nothing.
     while (pos < text.size() - 1) {
         // Values are never table names: a typed " FROM ~X" stays as typed.
-        if (text.at(pos) == QLatin1Char('\'')) {
+        // Comments and quoted names are skipped as a whole, so that an
+        // apostrophe in them opens no literal.
+        const QChar c = text.at(pos);
+        if (c == QLatin1Char('\'')) {
             pos = pastLiteral(text, pos, backslashEscapes);
+            continue;
+        }
+        if (c == QLatin1Char('"') || (c == QLatin1Char('`') && type == DatabaseType::MySql)) {
+            // A quoted name; on MySQL a double-quoted text is a value.
+            pos = pastLiteral(text, pos, backslashEscapes && c == QLatin1Char('"'));
+            continue;
+        }
+        if (lineCommentAt(text, pos, type)) {
+            pos = pastLineComment(text, pos);
+            continue;
+        }
+        if (c == QLatin1Char('/') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('*')) {
+            pos = pastBlockComment(text, pos);
             continue;
         }
         const Keyword *hit = nullptr;

@@ -1,12 +1,52 @@
 #include "queryops.h"
 
+#include "common/errorlog.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
 #include "database.h"
 #include "ownerresolver.h"
 #include "query.h"
 
+#include <QRegularExpression>
+
 namespace vk {
+
+namespace {
+
+QStringList &actionStack()
+{
+    thread_local QStringList stack;
+    return stack;
+}
+
+} // namespace
+
+DbAction::DbAction(const QString &description)
+{
+    actionStack().append(description);
+}
+
+DbAction::~DbAction()
+{
+    actionStack().removeLast();
+}
+
+QString DbAction::current()
+{
+    return actionStack().isEmpty() ? QString() : actionStack().last();
+}
+
+QString DbErrorHeading(const QString &statement)
+{
+    const QString action = DbAction::current();
+    if (!action.isEmpty())
+        return action;
+    static const QRegularExpression reading(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return reading.match(statement).hasMatch()
+               ? QStringLiteral("Beim Lesen aus der Datenbank ist ein Fehler aufgetreten.")
+               : QStringLiteral("Beim Schreiben in die Datenbank ist ein Fehler aufgetreten.");
+}
 
 namespace {
 
@@ -22,8 +62,12 @@ void ReportAndAbort(Query &query, const DbError &error, const QString &detail)
 {
     if (error.lockConflict() && query.database().retriesLockConflicts())
         throw LockConflict();
+    const QString statement = query.sqlText();
+    const QString heading = DbErrorHeading(statement);
+    ErrorLog::append(heading, error.message(), statement);
     if (Prompter *prompter = query.database().prompter())
-        prompter->message(MsgIcon::Warning, error.message() + detail);
+        prompter->message(MsgIcon::Warning, heading + QStringLiteral("\n\nMeldung der Datenbank:\n")
+                                                + error.message() + detail);
     throw SilentAbort();
 }
 

@@ -23,6 +23,25 @@ void ExecQuery(Query &query);
 // Closes the query and clears its lines.
 void ResetQuery(Query &query);
 
+// What the program is doing, said first in every database error message
+// while the scope lives (innermost scope wins): "Beim Lesen der Filialen
+// ist ein Fehler aufgetreten." Without one the message says whether the
+// program was reading or writing.
+class DbAction
+{
+public:
+    explicit DbAction(const QString &description);
+    ~DbAction();
+    DbAction(const DbAction &) = delete;
+    DbAction &operator=(const DbAction &) = delete;
+
+    static QString current();
+};
+
+// The German sentence that opens the message of a database error of the
+// statement: the current action, or reading/writing.
+QString DbErrorHeading(const QString &statement);
+
 // Shows the database error once and cancels silently; a lock conflict
 // inside a retried action is thrown on for the retry instead.
 [[noreturn]] void ReportAndAbort(Query &query, const DbError &error, const QString &detail = QString());

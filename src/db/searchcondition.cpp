@@ -76,13 +76,10 @@ std::optional<Range> rangeSuffix(const QString &s, const RegionalSettings &regio
     return range;
 }
 
-// The pattern as a text literal. The owner rewrite of the query layer takes
-// a "~" after a typed " FROM " for a table marker, even inside a literal;
-// the one-character joker in its place cannot be rewritten and still
-// matches the "~".
-QString likeLiteral(const SqlFormat &format, QString pattern)
+// The pattern as a text literal; the owner rewrite leaves literals alone,
+// so a "~" stays a "~".
+QString likeLiteral(const SqlFormat &format, const QString &pattern)
 {
-    pattern.replace(QLatin1Char('~'), QLatin1Char('_'));
     return format.QuoteSqlString(SqlDialect::forType(format.type()).likeLiteralChars(pattern));
 }
 

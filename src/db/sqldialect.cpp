@@ -233,15 +233,12 @@ public:
     }
     QString rowLimitClause(int rows) const override { return QStringLiteral("LIMIT %1").arg(rows); }
 
-    QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
+    QString dateLiteral(const QDate &date, const RegionalSettings &) const override
     {
-        // Year, month and day cut from the short date (dd.mm.yyyy), each
-        // followed by a "/": the host's form, which the server accepts.
-        const QString shortDate = regional.formatDate(date);
-        if (shortDate.size() < 10)
-            return QStringLiteral("''");
-        return QLatin1Char('\'') + shortDate.mid(6, 4) + QLatin1Char('/') + shortDate.mid(3, 2)
-               + QLatin1Char('/') + shortDate.mid(0, 2) + QStringLiteral("/'");
+        // Year, month and day each followed by a "/": the host's form,
+        // which the server accepts, built from the date itself so that the
+        // workstation's short date format cannot change it.
+        return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy/MM/dd/")) + QLatin1Char('\'');
     }
     QString noDateLiteral() const override { return QStringLiteral("0"); }
     QString nullDateFieldLiteral(const RegionalSettings &regional) const override
@@ -294,9 +291,11 @@ public:
     DatabaseType type() const override { return DatabaseType::MsSql; }
     QString defaultDriver() const override { return QStringLiteral("QODBC"); }
 
-    QString dateLiteral(const QDate &date, const RegionalSettings &regional) const override
+    // yyyymmdd is read the same under every language and DATEFORMAT of the
+    // server session; a short date like 01.02.2024 is not.
+    QString dateLiteral(const QDate &date, const RegionalSettings &) const override
     {
-        return QLatin1Char('\'') + regional.formatDate(date) + QLatin1Char('\'');
+        return QLatin1Char('\'') + date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
     }
 
     // "[" opens a character class in LIKE.

@@ -2,6 +2,7 @@
 #include "app/ui/frmmain.h"
 #include "app/ui/menupage.h"
 #include "help/ui/dlghilfehtml.h"
+#include "common/errorlog.h"
 #include "common/profilefile.h"
 #include "support/scriptedprompter.h"
 #include "demodb/demodata.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QUuid>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -34,6 +36,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The passwords of earlier tests (ADMIN among them) would hide the user names.
+        ErrorLog::clearSecrets();
+        logLinesBefore = int(logLines().size());
         writeIni("[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
         Database db(QStringLiteral("fixture"));
         ConnectionConfig config;
@@ -56,13 +61,28 @@ protected:
 
     std::unique_ptr<TFrmMain> start(const QString &user, const QString &password)
     {
-        auto window = std::make_unique<TFrmMain>(
-            prompter, dir.path() + QDir::separator(),
-            QStringList{QStringLiteral("/U=") + user, QStringLiteral("/P=") + password},
-            QStringLiteral("main_") + QUuid::createUuid().toString(QUuid::Id128));
+        return startWith({QStringLiteral("/U=") + user, QStringLiteral("/P=") + password});
+    }
+
+    std::unique_ptr<TFrmMain> startWith(const QStringList &arguments)
+    {
+        auto window = std::make_unique<TFrmMain>(prompter, dir.path() + QDir::separator(), arguments,
+                                                 QStringLiteral("main_") + QUuid::createUuid().toString(QUuid::Id128));
         started = window->startUp();
         return window;
     }
+
+    // The lines of the error log written since the test began.
+    QStringList logLines() const
+    {
+        QFile f(ErrorLog::fileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.mid(logLinesBefore);
+    }
+
+    int logLinesBefore = 0;
 
     template<typename T>
     T *child(QWidget *w, const QString &name)
@@ -125,6 +145,121 @@ TEST_F(MainWindow, UnknownDatabaseTypeEndsWithTheMessage)
     EXPECT_FALSE(started);
     EXPECT_EQ(prompter.lastText(), QStringLiteral("Fehler bei der Initialisierung des Datenbanktypes.\nDer Datenbanktyp "
                                                   "SYBASE ist nicht zulässig. Bitte ändern Sie die INI-Datei."));
+}
+
+// A mistyped /K names the file it looked for and ends, instead of trying
+// a database nobody configured.
+TEST_F(MainWindow, MissingSettingsFileNamesTheFileAndEnds)
+{
+    const QString missing = dir.filePath(QStringLiteral("VERTIPPT"));
+    auto w = startWith({QStringLiteral("/K=") + missing, QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin")});
+    EXPECT_FALSE(started);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown.first().icon, MsgIcon::Error);
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Die Einstellungsdatei \"") + missing
+                                               + QStringLiteral(".INI\" wurde nicht gefunden.")))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().endsWith(QStringLiteral("Das Programm wird beendet.")));
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().contains(missing + QStringLiteral(".INI"))) << log.first().toStdString();
+
+    // Without /K the default VARNIK.INI of the program folder is looked for.
+    QFile::remove(dir.filePath(QStringLiteral("VARNIK.INI")));
+    prompter.clear();
+    w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("VARNIK.INI\" wurde nicht gefunden.")));
+}
+
+// A server that does not answer: the message says where the program tried
+// to connect and why it failed, never with the password; "Wiederholen"
+// tries again, "Beenden" ends.
+TEST_F(MainWindow, ConnectionFailureNamesTheConnectionAndOffersRetry)
+{
+    // Port 1 on the loopback: nothing listens there.
+    writeIni("[Options]\r\nDatabase=LAGER\r\nDatabaseDriverName=MYSQL\r\nDatabaseName=varnik_lager\r\n"
+             "DatabaseUser=VARNIK\r\nDatabasePW=Geheim!42\r\n"
+             "[Alias LAGER]\r\nHost=127.0.0.1\r\nPort=1\r\n");
+    prompter.answer(MsgResult::Retry);
+    prompter.answer(MsgResult::No);
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    EXPECT_FALSE(started);
+    ASSERT_EQ(prompter.shown.size(), 2);
+    for (const auto &shown : prompter.shown) {
+        EXPECT_EQ(shown.buttons, MsgButtons::RetryQuit);
+        const QString &text = shown.text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Einstellungsdatei: ")
+                                  + QDir::toNativeSeparators(dir.filePath(QStringLiteral("VARNIK.INI")))));
+        EXPECT_TRUE(text.contains(QStringLiteral("Alias: LAGER\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Datenbanktyp: MYSQL (Treiber QMYSQL)\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Server: 127.0.0.1, Port 1\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Datenbank: varnik_lager\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Benutzer: VARNIK\n")));
+        // The engine's own text follows its heading.
+        const QString engine = text.section(QStringLiteral("Meldung der Datenbank:\n"), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(engine.trimmed().isEmpty()) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"Wiederholen\"")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Geheim!42")));
+    }
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 2);
+    for (const QString &line : log) {
+        EXPECT_TRUE(line.contains(QStringLiteral("Verbindung zur Datenbank fehlgeschlagen")));
+        EXPECT_TRUE(line.contains(QStringLiteral("Alias LAGER, Typ MYSQL, Treiber QMYSQL, Server 127.0.0.1:1")))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("Geheim!42")));
+    }
+}
+
+// A database error says first what the program was doing, and lands in the log.
+TEST_F(MainWindow, DatabaseErrorAtStartSaysWhatFailedAndIsLogged)
+{
+    {
+        Database db(QStringLiteral("breaker"));
+        ConnectionConfig config;
+        config.databaseName = dir.filePath(QStringLiteral("demo.db"));
+        ASSERT_TRUE(db.open(config));
+        QSqlQuery(db.handle()).exec(QStringLiteral("DROP TABLE LAGORT"));
+    }
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(prompter.lastText().startsWith(
+        QStringLiteral("Beim Programmstart konnten Inventurzeitraum, Artikelgruppen, Lagerorte oder Parameter nicht "
+                       "gelesen werden.\n\nMeldung der Datenbank:\n")))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("LAGORT")));
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 1);
+    const QStringList fields = log.first().split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[1], QStringLiteral("ADMIN"));
+    EXPECT_EQ(fields[4], QStringLiteral("select FILIALE, LAGERORT FROM LAGORT ORDER BY LAGERORT"));
+    EXPECT_TRUE(fields[5].contains(QStringLiteral("LAGORT")));
+}
+
+// A greyed-out menu button says why; the function keys stand in the hints.
+TEST_F(MainWindow, MenuHintsNameTheKeyAndWhyAButtonIsLocked)
+{
+    auto w = start(QStringLiteral("ZAEHL"), QStringLiteral("zaehl"));
+    ASSERT_TRUE(started) << prompter.lastText().toStdString();
+    auto *capture = child<QPushButton>(w.get(), QStringLiteral("btnMenInvErf"));
+    ASSERT_TRUE(capture->isEnabled());
+    EXPECT_EQ(capture->toolTip(), QStringLiteral("Erfassen von Inventurdaten (Taste F5)"));
+    EXPECT_TRUE(child<QPushButton>(w.get(), QStringLiteral("btnMenInvDiff"))->toolTip().endsWith(QStringLiteral("(Taste F8)")));
+    auto *takeOver = child<QPushButton>(w.get(), QStringLiteral("btnInvUebernahmeMengenListe"));
+    ASSERT_FALSE(takeOver->isEnabled());
+    EXPECT_TRUE(takeOver->toolTip().startsWith(QStringLiteral("Mengenartikel:")));
+    EXPECT_TRUE(takeOver->toolTip().endsWith(
+        QStringLiteral("\n\nGesperrt: Ihre Zugriffsberechtigung erlaubt diese Funktion nicht.")))
+        << takeOver->toolTip().toStdString();
+    // An administrator sees no lock.
+    auto admin = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(child<QPushButton>(admin.get(), QStringLiteral("btnInvUebernahmeMengenListe"))
+                     ->toolTip()
+                     .contains(QStringLiteral("Gesperrt")));
 }
 
 TEST_F(MainWindow, FunctionKeysEscapeAndClosingWritesUserSettings)
@@ -263,6 +398,7 @@ TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSavin
     w->setUpdaterLauncher([&](const QString &p, const QStringList &a) {
         startedProgram = p;
         startedArguments = a;
+        return true;
     });
     // The update question is the program's own dialog: answer it with Yes.
     QTimer::singleShot(0, [] {
@@ -278,6 +414,43 @@ TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSavin
     EXPECT_EQ(ini.readInteger(QStringLiteral("Options"), QStringLiteral("UpdateAgeVkInventur"), 0), -1);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("User/ADMIN.CFG"))));
+}
+
+// The update folder holds a newer copy but no updater: the program says so
+// and goes on with the installed version.
+TEST_F(MainWindow, UpdaterThatCannotStartIsReportedAndTheProgramKeepsRunning)
+{
+    const QString updates = dir.filePath(QStringLiteral("Update"));
+    writeIni("[Path]\r\nUpdate=" + updates.toUtf8() + "\r\n[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n"
+             "[Alias DEMO]\r\nDatabase=demo.db\r\n");
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    const QString program = dir.filePath(QStringLiteral("VkInventur"));
+    QFile installed(program);
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(installed.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    installed.close();
+    QDir().mkpath(updates);
+    QFile copy(updates + QStringLiteral("/VkInventur"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    w->setProgramFile(program);
+    QTimer::singleShot(0, [] {
+        if (auto *tip = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("btnJa")), Qt::LeftButton);
+    });
+    w->show();
+    QTest::qWait(50);
+    ASSERT_FALSE(prompter.shown.isEmpty());
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Das Update-Programm \"")
+                                               + QDir::toNativeSeparators(updates)))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("konnte nicht gestartet werden")));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("Update-Programm nicht gestartet")));
+    w->close();
+    // Closed the usual way, the user settings are written.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("User/ADMIN.CFG"))));
 }
 
 TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
@@ -302,8 +475,30 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
     EXPECT_EQ(w->currentPage(), Page::AuswertungenHilfe);
     const QString info = child<QPlainTextEdit>(w.get(), QStringLiteral("MemoTechInfo"))->toPlainText();
     EXPECT_TRUE(info.contains(QStringLiteral("Server-Typ........: SQLITE")));
+    EXPECT_EQ(child<QLabel>(w.get(), QStringLiteral("labFehlerprotokoll"))->text(),
+              QDir::toNativeSeparators(ErrorLog::fileName()));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->currentPage(), Page::Auswertungen);
+
+    // F1 on a screen opens that screen's page of the manual.
+    const std::pair<Page, const char *> screens[] = {
+        {Page::InvProtokoll, "Protokoll.htm"}, {Page::Zaehlliste, "Zaehlliste.htm"},
+        {Page::Diffliste, "Differenzliste.htm"}, {Page::Sql, "SQLScripts.htm"},
+        {Page::Auswertungen, "Auswertungen.htm"}, {Page::InvNeu, "NeueInventur.htm"}};
+    for (const auto &[page, file] : screens) {
+        w->showPage(page);
+        QString source;
+        QTimer::singleShot(0, [&] {
+            if (TDlgHilfeHTML *help = w->helpWindow()) {
+                source = help->browser()->source().fileName();
+                help->close();
+            }
+        });
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(source.toStdString(), file);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(VK_DEMO_HELP_FOLDER "/") + QString::fromLatin1(file))) << file;
+    }
 }
 
 // Every route of the menu opens its page on the demo store; with

@@ -86,6 +86,49 @@ TEST(OwnerResolver, Cases)
         EXPECT_EQ(resolve(c.in, c.prefix, c.type), c.out) << c.name;
 }
 
+// Comments and quoted names are what they are: an apostrophe in them opens
+// no value, and a marker in them is no table.
+TEST(OwnerResolver, CommentsAndQuotedNames)
+{
+    struct Case
+    {
+        const char *name;
+        QString in;
+        DatabaseType type;
+        QString out;
+    };
+    const Case cases[] = {
+        {"apostrophe in a line comment", QStringLiteral("select * from ~A -- it's done\r\nwhere B IN (select C from ~D)"),
+         DatabaseType::MsSql, QStringLiteral("select * from P.A -- it's done\r\nwhere B IN (select C from P.D)")},
+        {"marker in a line comment stays", QStringLiteral("select * from ~A -- from ~X\r\n, ~B "),
+         DatabaseType::MsSql, QStringLiteral("select * from P.A -- from ~X\r\n, P.B ")},
+        {"line comment at the very end", QStringLiteral("select * from ~A --'"), DatabaseType::Sqlite,
+         QStringLiteral("select * from P.A --'")},
+        {"apostrophe in a block comment", QStringLiteral("select * from ~A /* don't */ join ~B on 1=1 "),
+         DatabaseType::Interbase, QStringLiteral("select * from P.A /* don't */ join P.B on 1=1 ")},
+        {"block comment over lines", QStringLiteral("select * /* a\r\n'b */ from ~A "), DatabaseType::MsSql,
+         QStringLiteral("select * /* a\r\n'b */ from P.A ")},
+        {"marker in a block comment stays", QStringLiteral("select * from /* ~X */ ~A "), DatabaseType::MsSql,
+         QStringLiteral("select * from /* ~X */ P.A ")},
+        {"an open block comment runs to the end", QStringLiteral("select * from ~A /* from ~B"),
+         DatabaseType::MsSql, QStringLiteral("select * from P.A /* from ~B")},
+        {"apostrophe in a quoted name", QStringLiteral("select \"O'Brien\" from ~A join ~B on 1=1 "),
+         DatabaseType::Interbase, QStringLiteral("select \"O'Brien\" from P.A join P.B on 1=1 ")},
+        {"doubled quote stays in the name", QStringLiteral("select \"a\"\"' from ~X\" from ~A "),
+         DatabaseType::MsSql, QStringLiteral("select \"a\"\"' from ~X\" from P.A ")},
+        {"backtick name on MYSQL", QStringLiteral("select `it's` from ~A join ~B on 1=1 "), DatabaseType::MySql,
+         QStringLiteral("select `it's` from P.a join P.b on 1=1 ")},
+        {"hash comment on MYSQL", QStringLiteral("select * from ~A # it's\r\njoin ~B on 1=1 "), DatabaseType::MySql,
+         QStringLiteral("select * from P.a # it's\r\njoin P.b on 1=1 ")},
+        {"MYSQL: two dashes without blank are minus signs", QStringLiteral("select 1--1 from ~A where B='x' "),
+         DatabaseType::MySql, QStringLiteral("select 1--1 from P.a where B='x' ")},
+        {"comment signs inside a value are value", QStringLiteral("select * from ~A where B='--' and C in (select D from ~E) "),
+         DatabaseType::MsSql, QStringLiteral("select * from P.A where B='--' and C in (select D from P.E) ")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resolve(c.in, QStringLiteral("P."), c.type), c.out) << c.name;
+}
+
 TEST(OwnerResolver, ExtractMarkedTableName)
 {
     const QString text = QStringLiteral("from ~mart,~marteinz\r\nwhere");

@@ -72,7 +72,7 @@ const ConditionCase kConditionCases[] = {
     {"BackslashSqlite", Sqlite, kTyp, "a\\b", "WHERE UPPER(MART.TYP) LIKE 'A\\B%'"},
     {"BackslashInterbase", Interbase, kTyp, "a\\'", "WHERE UPPER(MART.TYP) LIKE 'A\\%'"},
     {"BracketMsSql", MsSql, kTyp, "[a]", "WHERE UPPER(MART.TYP) LIKE '[[]A]%'"},
-    {"TildeBecomesOneCharacterJoker", Sqlite, kTyp, "a from ~b", "WHERE UPPER(MART.TYP) LIKE 'A FROM _B%'"},
+    {"TildeStaysTilde", Sqlite, kTyp, "a from ~b", "WHERE UPPER(MART.TYP) LIKE 'A FROM ~B%'"},
     {"ControlCharactersDropped", Sqlite, kTyp, "a\tb\x01", "WHERE UPPER(MART.TYP) LIKE 'AB%'"},
 
     // Floating-point columns on the other types: a LIKE on the number...
@@ -297,6 +297,9 @@ TEST_P(SearchOnArticles, TextColumn)
                        {"\\", "", nullptr},
                        {"x--y;", "A10", nullptr},
                        {"x--y;z from ~tab", "A10", nullptr},
+                       // A "~" finds a "~", not any character.
+                       {"*~", "A10", nullptr},
+                       {"*from ~t", "A10", nullptr},
                        {"o´b", "A09", nullptr},
                        {"o'brien", "", nullptr},
                        {"##LEERSTRING##", "", nullptr},

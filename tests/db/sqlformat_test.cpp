@@ -36,21 +36,47 @@ TEST(SqlFormat, QuoteSqlString)
         EXPECT_EQ(format(c.type).QuoteSqlString(c.in), c.out) << c.in.toStdString();
 }
 
+// A date literal depends on the date and the engine only: the same
+// literal under a German, an American, an ISO and a two-digit-year short
+// date, and under the system locale of a non-German workstation.
 TEST(SqlFormat, DateLiteralsPerDatabaseType)
 {
-    const QDate d(2023, 12, 31);
-    EXPECT_EQ(format(DatabaseType::MsSql).SqlDate(d), QStringLiteral("'31.12.2023'"));
-    EXPECT_EQ(format(DatabaseType::Oracle).SqlDate(d), QStringLiteral("TO_DATE('31.12.2023','DD.MM.YYYY')"));
-    EXPECT_EQ(format(DatabaseType::MySql).SqlDate(d), QStringLiteral("'2023/12/31/'"));
-    EXPECT_EQ(format(DatabaseType::Interbase).SqlDate(d), QStringLiteral("'2023-12-31'"));
-    EXPECT_EQ(format(DatabaseType::Sqlite).SqlDate(d), QStringLiteral("'2023-12-31'"));
-    EXPECT_EQ(format(DatabaseType::MsSql).SqlDate(QDate()), QStringLiteral("NULL"));
-    EXPECT_EQ(format(DatabaseType::Oracle).SqlDate(QDate()), QStringLiteral("NULL"));
-    EXPECT_EQ(format(DatabaseType::MySql).SqlDate(QDate()), QStringLiteral("0"));
-    EXPECT_EQ(format(DatabaseType::Interbase).SqlDate(QDate()), QStringLiteral("NULL"));
-    // A short date format the MySQL cut cannot take apart.
-    SqlFormat shortYears(DatabaseType::MySql, RegionalSettings(QLatin1Char(','), QLatin1Char('.'), QStringLiteral("d.M.yy")));
-    EXPECT_EQ(shortYears.SqlDate(QDate(2024, 1, 2)), QStringLiteral("''"));
+    struct Case
+    {
+        DatabaseType type;
+        QDate date;
+        QString literal;
+    };
+    const Case cases[] = {
+        // 1 February: a day-month swap would be 2 January without any error.
+        {DatabaseType::MsSql, QDate(2024, 2, 1), QStringLiteral("'20240201'")},
+        {DatabaseType::MsSql, QDate(2023, 12, 31), QStringLiteral("'20231231'")},
+        {DatabaseType::MySql, QDate(2024, 2, 1), QStringLiteral("'2024/02/01/'")},
+        {DatabaseType::MySql, QDate(2023, 12, 31), QStringLiteral("'2023/12/31/'")},
+        {DatabaseType::Oracle, QDate(2024, 2, 1), QStringLiteral("TO_DATE('01.02.2024','DD.MM.YYYY')")},
+        {DatabaseType::Oracle, QDate(2023, 12, 31), QStringLiteral("TO_DATE('31.12.2023','DD.MM.YYYY')")},
+        {DatabaseType::Interbase, QDate(2024, 2, 1), QStringLiteral("'2024-02-01'")},
+        {DatabaseType::Sqlite, QDate(2024, 2, 1), QStringLiteral("'2024-02-01'")},
+        {DatabaseType::MsSql, QDate(), QStringLiteral("NULL")},
+        {DatabaseType::Oracle, QDate(), QStringLiteral("NULL")},
+        {DatabaseType::MySql, QDate(), QStringLiteral("0")},
+        {DatabaseType::Interbase, QDate(), QStringLiteral("NULL")},
+    };
+    const RegionalSettings workstations[] = {
+        RegionalSettings::german(),
+        RegionalSettings(QLatin1Char('.'), QLatin1Char(','), QStringLiteral("M/d/yyyy")),
+        RegionalSettings(QLatin1Char('.'), QLatin1Char(' '), QStringLiteral("yyyy-MM-dd")),
+        RegionalSettings(QLatin1Char(','), QLatin1Char('.'), QStringLiteral("d.M.yy")),
+        RegionalSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)),
+        RegionalSettings::fromLocale(QLocale(QLocale::French, QLocale::France)),
+    };
+    for (const RegionalSettings &regional : workstations) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(SqlFormat(c.type, regional).SqlDate(c.date), c.literal)
+                << databaseTypeName(c.type).toStdString() << " " << c.date.toString(Qt::ISODate).toStdString()
+                << " short date " << regional.shortDateFormat().toStdString();
+        }
+    }
 }
 
 TEST(SqlFormat, NumbersWithGermanSeparators)

@@ -1,6 +1,8 @@
 #include "help/ui/dlghilfehtml.h"
 #include "support/scriptedprompter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -103,8 +105,18 @@ TEST_F(HelpWindow, SearchListsHitsShowsTheFirstAndMarksTheTerm)
     QTest::keyClick(term, Qt::Key_Return);
     EXPECT_TRUE(child<QWidget>("panSuchErgebnis")->isVisible());
     ASSERT_GE(hits->count(), 1);
-    EXPECT_EQ(hits->item(0)->text(), QStringLiteral("Inhaltsverzeichnis.htm"));
-    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(QStringLiteral("Inhaltsverzeichnis.htm")));
+    // The hits show page titles and the text around the term, not file names.
+    QStringList titles;
+    for (int i = 0; i < hits->count(); ++i) {
+        const QString text = hits->item(i)->text();
+        titles << text.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(text.contains(QStringLiteral(".htm"))) << text.toStdString();
+        EXPECT_TRUE(text.section(QLatin1Char('\n'), 1).contains(QStringLiteral("zählliste"), Qt::CaseInsensitive))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Zählliste")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("VARNIK-Inventur – Inhaltsverzeichnis")));
+    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(hits->item(0)->data(Qt::UserRole).toString()));
     // The term is marked in the page.
     const auto marks = dialog->browser()->extraSelections();
     ASSERT_FALSE(marks.isEmpty());
@@ -113,7 +125,8 @@ TEST_F(HelpWindow, SearchListsHitsShowsTheFirstAndMarksTheTerm)
 
     hits->setCurrentRow(hits->count() - 1);
     QTest::keyClick(hits, Qt::Key_Return);
-    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(hits->item(hits->count() - 1)->text()));
+    EXPECT_TRUE(dialog->browser()->source().toString().endsWith(
+        hits->item(hits->count() - 1)->data(Qt::UserRole).toString()));
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -134,4 +147,27 @@ TEST_F(HelpWindow, FindWordAsksWithoutSearchPanelAndPrintsThroughThePrintDialog)
 
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every page of the manual opens in the viewer with its title, and the
+// picture of its screen is shown (not a broken image).
+TEST_F(HelpWindow, ManualPagesShowTheirScreenPictures)
+{
+    const QDir folder(QStringLiteral(VK_DEMO_HELP_FOLDER));
+    const QStringList pages = folder.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_GE(pages.size(), 10);
+    int withPicture = 0;
+    for (const QString &page : pages) {
+        dialog->ShowHelpPage(page);
+        EXPECT_FALSE(dialog->browser()->documentTitle().isEmpty()) << page.toStdString();
+        QFile file(folder.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (!file.readAll().contains("src=\"bilder/"))
+            continue;
+        ++withPicture;
+        const QImage picture = firstImage(dialog->browser());
+        EXPECT_FALSE(picture.isNull()) << page.toStdString();
+        EXPECT_GT(picture.width(), 600) << page.toStdString();
+    }
+    EXPECT_GE(withPicture, 9);
 }

@@ -45,10 +45,32 @@ TEST(MhtArchive, PartsByContentIdAndBrokenInput)
 TEST(HelpSearch, FindsPagesOfTheFolderOnlyWithoutRegardToCase)
 {
     const QString folder = QStringLiteral(VK_DEMO_HELP_FOLDER);
-    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("HANDSCANNER")), QStringList{QStringLiteral("Erfassung.htm")});
-    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("druckvorschau")), QStringList{QStringLiteral("Listen.htm")});
+    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("MENGE DAZU-ADDIEREN")), QStringList{QStringLiteral("Erfassung.htm")});
+    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("strg+r")), QStringList{QStringLiteral("Listen.htm")});
     // Only a page of a subfolder has it.
     EXPECT_TRUE(vk::searchHelpPages(folder, QStringLiteral("Jahresinventur 2019")).isEmpty());
     EXPECT_TRUE(vk::searchHelpPages(folder, QString()).isEmpty());
-    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("übernahme")).size(), 2);
+    EXPECT_EQ(vk::searchHelpPages(folder, QStringLiteral("ÜBERNAHME-LISTE ERZEUGEN")),
+              (QStringList{QStringLiteral("InventurInZehnSchritten.htm"), QStringLiteral("Uebernahme.htm")}));
+}
+
+// What a reader sees counts: tag and attribute names and markup never match,
+// character references do; a hit carries the page's title and the text
+// around the term.
+TEST(HelpSearch, MatchesTextNotMarkupAndShowsTitles)
+{
+    const QString folder = QStringLiteral(VK_DEMO_HELP_FOLDER);
+    for (const char *markup : {"href", "charset", "<li>", "font-family", "class=", "cellspacing", "border="})
+        EXPECT_TRUE(vk::findHelpPages(folder, QString::fromUtf8(markup)).isEmpty()) << markup;
+    const auto hits = vk::findHelpPages(folder, QStringLiteral("menge dazu-addieren"));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().fileName, QStringLiteral("Erfassung.htm"));
+    EXPECT_EQ(hits.first().title, QStringLiteral("Erfassung der gezählten Bestände"));
+    EXPECT_TRUE(hits.first().excerpt.contains(QStringLiteral("Menge dazu-addieren!")));
+
+    EXPECT_EQ(vk::helpPageText(QStringLiteral("<p title=\"Lager\">A&amp;B &lt;C&gt; &auml;&#252;&#x00DF;</p>"
+                                              "<script>var Lager;</script><!-- Lager -->")),
+              QStringLiteral("A&B <C> äüß"));
+    EXPECT_EQ(vk::helpPageTitle(QStringLiteral("<head><TITLE>\n Z&auml;hlliste </TITLE></head>")),
+              QStringLiteral("Zählliste"));
 }

@@ -400,7 +400,7 @@ TEST_P(SampleDataRunnerTest, AsksThenBooksWhileAbbruchShows)
     EXPECT_EQ(runner->run(), 0) << "declined";
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Mit dieser Programmfunktion \"Probedaten\" werden Artikeldaten\r\n")));
-    EXPECT_TRUE(prompter.lastText().endsWith(QStringLiteral("\r\n\r\nWollen das wirklich?")));
+    EXPECT_TRUE(prompter.lastText().endsWith(QStringLiteral("\r\n\r\nWollen Sie das wirklich?")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from ~INVENTUR")), 0);
 
     prompter.answer(MsgResult::Yes);

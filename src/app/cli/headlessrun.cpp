@@ -2,6 +2,7 @@
 
 #include "app/core/appcontext.h"
 #include "app/core/startup.h"
+#include "common/errorlog.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
@@ -143,6 +144,8 @@ int runImport(AppContext &ctx, const HeadlessRequest &request)
         QString warning;
         auto row = ScanRowFromBookingFile(entry, now, &warning);
         if (!row) {
+            ErrorLog::append(QStringLiteral("Buchungsdatei %1: Buchung %2 abgewiesen").arg(request.importFile).arg(entry.position + 1),
+                             warning, entry.number);
             errors << warning.replace(QLatin1String("\r\n"), QLatin1String(" ")).simplified();
             continue;
         }

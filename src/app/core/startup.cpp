@@ -1,12 +1,14 @@
 #include "startup.h"
 
 #include "appcontext.h"
+#include "common/errorlog.h"
 #include "common/filehelpers.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/paramtable.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,11 +28,21 @@ bool Startup::readSettings(const QStringList &arguments)
     m_ctx.commandLine = parseCommandLine(arguments);
     if (!m_ctx.commandLine.settingsFile.isEmpty())
         m_ctx.settingsFile = m_ctx.commandLine.settingsFile;
+    // Without its settings file the program would try a database nobody
+    // configured and fail with a driver's text that names no file.
+    if (!QFileInfo(m_ctx.settingsFile).isFile()) {
+        const QString text = missingSettingsFileMessage(m_ctx.settingsFile);
+        ErrorLog::append(QStringLiteral("Programmstart: Einstellungsdatei fehlt"), text);
+        m_ctx.prompter().message(MsgIcon::Error, text);
+        return false;
+    }
     ProfileFile ini(m_ctx.settingsFile);
     ini.load();
     QString badName;
     const auto settings = readStartupSettings(ini, m_programFolder, &badName);
     if (!settings) {
+        ErrorLog::append(QStringLiteral("Programmstart: unbekannter Datenbanktyp in ") + m_ctx.settingsFile,
+                         unknownDatabaseTypeMessage(badName));
         m_ctx.prompter().message(MsgIcon::None, unknownDatabaseTypeMessage(badName));
         return false;
     }
@@ -48,15 +60,76 @@ bool Startup::connect()
     const QString folder = QFileInfo(m_ctx.settingsFile).absolutePath();
     Database &db = m_ctx.db();
     db.setTablePrefix(m_ctx.settings.tablePrefix);
-    if (!db.open(connectionConfigFor(ini, m_ctx.settings, folder))) {
-        m_ctx.prompter().message(MsgIcon::Error, db.lastError());
-        return false;
+    const ConnectionConfig config = connectionConfigFor(ini, m_ctx.settings, folder);
+    ErrorLog::addSecret(config.password);
+    while (!db.open(config)) {
+        const QString text = connectionFailedMessage(m_ctx.settingsFile, m_ctx.settings, config, db.lastError());
+        ErrorLog::append(QStringLiteral("Programmstart: Verbindung zur Datenbank fehlgeschlagen"), db.lastError(),
+                         connectionSummary(m_ctx.settings, config));
+        if (m_ctx.prompter().message(MsgIcon::Error, text, MsgButtons::RetryQuit) != MsgResult::Retry)
+            return false;
     }
     return true;
 }
 
+QString Startup::missingSettingsFileMessage(const QString &settingsFile)
+{
+    const QString absolute = QFileInfo(settingsFile).absoluteFilePath();
+    QString text = QStringLiteral("Die Einstellungsdatei \"%1\" wurde nicht gefunden.").arg(settingsFile);
+    if (QDir::toNativeSeparators(absolute) != QDir::toNativeSeparators(settingsFile))
+        text += QStringLiteral("\nGesucht wurde: %1").arg(QDir::toNativeSeparators(absolute));
+    text += QStringLiteral("\n\nSie sagt dem Programm, mit welcher Datenbank es arbeitet. Bitte prüfen Sie den "
+                           "Namen hinter /K in der Verknüpfung (ohne \".INI\") oder legen Sie die Datei an."
+                           "\n\nDas Programm wird beendet.");
+    return text;
+}
+
+QString Startup::connectionSummary(const StartupSettings &settings, const ConnectionConfig &config)
+{
+    const QString driver = config.driver.isEmpty() ? SqlDialect::forType(config.type).defaultDriver() : config.driver;
+    QString where;
+    if (config.type == DatabaseType::Sqlite) {
+        where = QStringLiteral("Datei ") + QDir::toNativeSeparators(config.databaseName);
+    } else {
+        where = QStringLiteral("Server ") + (config.host.isEmpty() ? QStringLiteral("(lokal)") : config.host);
+        if (config.port > 0)
+            where += QLatin1Char(':') + QString::number(config.port);
+        where += QStringLiteral(", Datenbank ") + config.databaseName;
+    }
+    return QStringLiteral("Alias %1, Typ %2, Treiber %3, %4, Benutzer %5")
+        .arg(settings.alias, settings.driverName, driver, where, config.user);
+}
+
+QString Startup::connectionFailedMessage(const QString &settingsFile, const StartupSettings &settings,
+                                         const ConnectionConfig &config, const QString &engineText)
+{
+    const QString driver = config.driver.isEmpty() ? SqlDialect::forType(config.type).defaultDriver() : config.driver;
+    QString text = QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.\n\n");
+    text += QStringLiteral("Einstellungsdatei: ") + QDir::toNativeSeparators(settingsFile) + QLatin1Char('\n');
+    text += QStringLiteral("Alias: ") + settings.alias + QLatin1Char('\n');
+    text += QStringLiteral("Datenbanktyp: ") + settings.driverName + QStringLiteral(" (Treiber ") + driver
+            + QStringLiteral(")\n");
+    if (config.type == DatabaseType::Sqlite) {
+        text += QStringLiteral("Datenbankdatei: ") + QDir::toNativeSeparators(config.databaseName) + QLatin1Char('\n');
+    } else {
+        text += QStringLiteral("Server: ") + (config.host.isEmpty() ? QStringLiteral("(lokal)") : config.host);
+        if (config.port > 0)
+            text += QStringLiteral(", Port ") + QString::number(config.port);
+        text += QLatin1Char('\n');
+        text += QStringLiteral("Datenbank: ") + config.databaseName + QLatin1Char('\n');
+    }
+    text += QStringLiteral("Benutzer: ") + config.user + QStringLiteral("\n\nMeldung der Datenbank:\n");
+    QString engine = engineText;
+    if (!config.password.trimmed().isEmpty())
+        engine.replace(config.password, QStringLiteral("***"));
+    text += engine;
+    text += QStringLiteral("\n\n\"Wiederholen\" versucht es noch einmal, \"Beenden\" beendet das Programm.");
+    return text;
+}
+
 void Startup::readBranches()
 {
+    const DbAction action(QStringLiteral("Beim Programmstart konnten die Filialen nicht gelesen werden."));
     Query q(m_ctx.db(), QStringLiteral("qry1"));
     OpenSql(q, {QStringLiteral("select FILIALE FROM ~FILIALEN ORDER BY FILIALE")});
     m_ctx.branches.clear();
@@ -87,6 +160,8 @@ QString Startup::mainGroupSortColumns(const QString &configured)
 
 void Startup::readLists()
 {
+    const DbAction action(QStringLiteral("Beim Programmstart konnten Inventurzeitraum, Artikelgruppen, Lagerorte "
+                                         "oder Parameter nicht gelesen werden."));
     Query q(m_ctx.db(), QStringLiteral("qry1"));
     m_ctx.setPeriod(ReadInventoryPeriod(q, m_ctx.settings.reportsFolder));
 

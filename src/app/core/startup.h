@@ -6,6 +6,8 @@
 namespace vk {
 
 class AppContext;
+struct ConnectionConfig;
+struct StartupSettings;
 
 // The start-up steps that need no window, in their order. The main window
 // (and the command-line runner) call them around the login.
@@ -15,9 +17,12 @@ public:
     Startup(AppContext &ctx, const QString &programFolder);
 
     // Settings file name, command line, VARNIK.INI. False after the message
-    // about an unknown database type: the program ends.
+    // about a missing settings file or an unknown database type: the
+    // program ends.
     bool readSettings(const QStringList &arguments);
-    // Connects through the alias; false after showing the engine's text.
+    // Connects through the alias. A failure names the settings file and the
+    // connection (never the password) with the engine's text, and offers
+    // "Wiederholen"; false when the user chose "Beenden".
     bool connect();
     // The branches of FILIALEN.
     void readBranches();
@@ -29,6 +34,12 @@ public:
     // ORDER BY of the main groups as the host configures it; a value that
     // is no plain column list falls back to SORTKENNZ.
     static QString mainGroupSortColumns(const QString &configured);
+
+    static QString missingSettingsFileMessage(const QString &settingsFile);
+    static QString connectionFailedMessage(const QString &settingsFile, const StartupSettings &settings,
+                                           const ConnectionConfig &config, const QString &engineText);
+    // The connection in one line, for the error log.
+    static QString connectionSummary(const StartupSettings &settings, const ConnectionConfig &config);
 
 private:
     AppContext &m_ctx;

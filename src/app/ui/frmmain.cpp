@@ -6,6 +6,7 @@
 #include "app/widgets/pagewidget.h"
 #include "app/widgets/style.h"
 #include "app/widgets/vkapplication.h"
+#include "common/errorlog.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/query.h"
@@ -41,6 +42,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -92,7 +94,7 @@ TFrmMain::TFrmMain(Prompter &prompter, const QString &programFolder, const QStri
     , m_programFolder(programFolder)
     , m_programFile(QCoreApplication::applicationFilePath())
     , m_arguments(arguments)
-    , m_updaterLauncher([](const QString &program, const QStringList &args) { QProcess::startDetached(program, args); })
+    , m_updaterLauncher([](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); })
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("VARNIK-Inventur"));
@@ -163,7 +165,7 @@ void TFrmMain::buildTopBar()
     connect(m_branch, &QComboBox::currentTextChanged, m_ctx.get(), &AppContext::setSelectedBranch);
     m_multiStore = new QLabel(QStringLiteral("MultiLager"), bar);
     m_multiStore->setObjectName(QStringLiteral("labMultiLager"));
-    m_multiStore->setToolTip(QStringLiteral("Option \"MultiLager\" ist aktiviert! Sie müssen beid er Erfassung "
+    m_multiStore->setToolTip(QStringLiteral("Option \"MultiLager\" ist aktiviert! Sie müssen bei der Erfassung "
                                             "eine Filiale angeben!"));
     m_multiStore->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: 600;"));
     row->addWidget(m_branchLabel);
@@ -286,7 +288,8 @@ void TFrmMain::captureFromMobileScanner()
         [this](TDlgMobDat3 &dialog) {
             connect(&dialog, &TDlgMobDat3::statusBarChanged, this,
                     [this](const QString &text, bool) { statusBar()->showMessage(text); });
-            connect(&dialog, &TDlgMobDat3::helpRequested, this, &TFrmMain::showHelp);
+            connect(&dialog, &TDlgMobDat3::helpRequested, this,
+                    [this] { showHelpDocument(QStringLiteral("MobilerScanner.htm")); });
         });
 }
 
@@ -303,7 +306,44 @@ TDlgHilfeHTML *TFrmMain::helpWindow() const
 
 void TFrmMain::showHelp()
 {
-    const QString document = QDir(m_ctx->settings.helpFolder).filePath(QStringLiteral("Zidez-Udadezov.mht"));
+    showHelpDocument(QStringLiteral("Zidez-Udadezov.mht"));
+}
+
+QString TFrmMain::helpPageFor(Page page)
+{
+    switch (page) {
+    case Page::InvNeu:
+        return QStringLiteral("NeueInventur.htm");
+    case Page::Zaehlliste:
+        return QStringLiteral("Zaehlliste.htm");
+    case Page::InvErf:
+        return QStringLiteral("Erfassung.htm");
+    case Page::Diffliste:
+        return QStringLiteral("Differenzliste.htm");
+    case Page::Uebernahme:
+        return QStringLiteral("Uebernahme.htm");
+    case Page::InvProtokoll:
+        return QStringLiteral("Protokoll.htm");
+    case Page::Auswertungen:
+    case Page::AuswertungenHilfe:
+        return QStringLiteral("Auswertungen.htm");
+    case Page::Sql:
+        return QStringLiteral("SQLScripts.htm");
+    case Page::DekDifferenzen:
+        return QStringLiteral("DEKDifferenzen.htm");
+    case Page::Menu:
+        break;
+    }
+    return QStringLiteral("Zidez-Udadezov.mht");
+}
+
+void TFrmMain::showHelpDocument(const QString &fileName)
+{
+    // A page the help folder lacks (an older installation): the overview.
+    QString name = fileName;
+    if (!QFile::exists(QDir(m_ctx->settings.helpFolder).filePath(name)))
+        name = QStringLiteral("Zidez-Udadezov.mht");
+    const QString document = QDir(m_ctx->settings.helpFolder).filePath(name);
     if (m_help) {
         m_help->raise();
         m_help->activateWindow();
@@ -328,11 +368,21 @@ bool TFrmMain::checkForUpdate()
         return false;
     check.forgetDismissedCopy();
     const UpdaterCommand command = check.updaterCommand();
-    m_updaterLauncher(command.program, command.arguments);
+    if (!m_updaterLauncher(command.program, command.arguments)) {
+        // Ending now would leave the user with neither program nor update.
+        const QString text = QStringLiteral("Das Update-Programm \"%1\" konnte nicht gestartet werden.\n\n"
+                                            "Das Programm arbeitet mit der bisherigen Version weiter. Bitte "
+                                            "wenden Sie sich an Ihre Systembetreuung.")
+                                 .arg(QDir::toNativeSeparators(command.program));
+        ErrorLog::append(QStringLiteral("Update: Update-Programm nicht gestartet"), text,
+                         command.program + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' ')));
+        m_ctx->prompter().message(MsgIcon::Warning, text);
+        return false;
+    }
     return true;
 }
 
-void TFrmMain::setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher)
+void TFrmMain::setUpdaterLauncher(std::function<bool(const QString &, const QStringList &)> launcher)
 {
     m_updaterLauncher = std::move(launcher);
 }
@@ -439,6 +489,7 @@ bool TFrmMain::login()
     std::optional<UserRecord> user;
     try {
         if (cmd.autoPassword) {
+            ErrorLog::addSecret(*cmd.autoPassword);
             user = findUser(query, cmd.presetUser, false);
             if (!user) {
                 m_ctx->prompter().message(MsgIcon::Error,
@@ -466,6 +517,7 @@ bool TFrmMain::login()
 void TFrmMain::applyLogin()
 {
     const LoggedInUser &user = m_ctx->user;
+    ErrorLog::setUser(user.shortName);
     m_statusUser->setText(user.shortName);
     m_statusUser->setToolTip(user.shortName + QStringLiteral(" (") + user.fullName + QLatin1Char(')'));
     m_branch->setEnabled(user.mayChangeBranch);
@@ -624,6 +676,11 @@ bool TFrmMain::handlePreviewKey(QKeyEvent *event)
                             {&QAbstractItemView::staticMetaObject, &QAbstractButton::staticMetaObject,
                              &QLineEdit::staticMetaObject}))
         return true;
+    // F1 on a function page: that page's help (the menu has its own F1).
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && page != Page::Menu) {
+        showHelpDocument(helpPageFor(page));
+        return true;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         switch (page) {
         case Page::Menu:

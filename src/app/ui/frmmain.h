@@ -69,6 +69,10 @@ public:
     void openFromMenu(Page page);
     void showTechnicalInfo();
     void showHelp();
+    // The help window on a document of the help folder.
+    void showHelpDocument(const QString &fileName);
+    // The help page of a screen (F1).
+    static QString helpPageFor(Page page);
     // The capture page's article search and mobile scanner.
     void searchArticle();
     void captureFromMobileScanner();
@@ -78,7 +82,7 @@ public:
     // started and the program has to end.
     bool checkForUpdate();
     // How the updater is started (tests replace it).
-    void setUpdaterLauncher(std::function<void(const QString &, const QStringList &)> launcher);
+    void setUpdaterLauncher(std::function<bool(const QString &, const QStringList &)> launcher);
     void setProgramFile(const QString &file) { m_programFile = file; }
 
 protected:
@@ -108,7 +112,7 @@ private:
     QString m_programFolder;
     QString m_programFile;
     QStringList m_arguments;
-    std::function<void(const QString &, const QStringList &)> m_updaterLauncher;
+    std::function<bool(const QString &, const QStringList &)> m_updaterLauncher;
     QPointer<TDlgHilfeHTML> m_help;
     TechInfoPage *m_techInfo = nullptr;
     CapturePage *m_capture = nullptr;

@@ -104,6 +104,8 @@ QPushButton *MenuPage::addButton(const QString &name, const QString &caption, co
     m_grid->addWidget(btn, row, 0, Qt::AlignTop);
     m_grid->addWidget(label, row, 1);
     m_buttons.insert(name, btn);
+    m_explanations.insert(btn, text);
+    btn->setToolTip(text);
     return btn;
 }
 
@@ -140,8 +142,10 @@ void MenuPage::addFooter(QWidget *widget)
 void MenuPage::applyAccessRestrictions(const MenuRestrictions &restrictions)
 {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        if (restrictions.disabled.contains(it.key()))
+        if (restrictions.disabled.contains(it.key())) {
             it.value()->setEnabled(false);
+            m_lockReasons.insert(it.value(), QStringLiteral("Ihre Zugriffsberechtigung erlaubt diese Funktion nicht."));
+        }
         if (restrictions.hidden.contains(it.key()))
             hideButton(it.key());
     }
@@ -154,6 +158,27 @@ void MenuPage::updateActions()
 {
     for (auto it = m_actionButtons.cbegin(); it != m_actionButtons.cend(); ++it)
         it.key()->setEnabled(it.value()->isEnabled() && !it.value()->isHidden());
+    updateHints();
+}
+
+// A button's hint names its function key and, while it is greyed out, why.
+void MenuPage::updateHints()
+{
+    for (QPushButton *btn : std::as_const(m_buttons)) {
+        QString hint = m_explanations.value(btn);
+        for (auto it = m_actionButtons.cbegin(); it != m_actionButtons.cend(); ++it) {
+            if (it.value() == btn && !it.key()->shortcut().isEmpty())
+                hint += QStringLiteral(" (Taste ") + it.key()->shortcut().toString(QKeySequence::NativeText)
+                        + QLatin1Char(')');
+        }
+        if (!btn->isEnabled()) {
+            const QString reason = m_lockReasons.value(btn);
+            hint += QStringLiteral("\n\nGesperrt: ")
+                    + (reason.isEmpty() ? QStringLiteral("Diese Funktion ist zurzeit nicht verfügbar.")
+                                        : reason);
+        }
+        btn->setToolTip(hint);
+    }
 }
 
 } // namespace vk

@@ -46,6 +46,10 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     QHash<QAction *, QPushButton *> m_actionButtons;
+    // The explanation of each button and why it is locked, for its hint.
+    QHash<QPushButton *, QString> m_explanations;
+    QHash<QPushButton *, QString> m_lockReasons;
+    void updateHints();
 };
 
 } // namespace vk

@@ -2,12 +2,19 @@
 
 #include "app/core/appcontext.h"
 #include "app/core/techinfo.h"
+#include "common/errorlog.h"
+#include "common/prompter.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -58,11 +65,39 @@ TechInfoPage::TechInfoPage(AppContext &ctx, QWidget *parent)
     legend->addWidget(new QLabel(QStringLiteral("Diese Angabe wird per INI nicht an den Report übergeben!"), this), 1, 1);
     legend->setColumnStretch(1, 1);
     body()->addLayout(legend);
+
+    // Where support finds what went wrong.
+    auto *logRow = new QHBoxLayout;
+    logRow->addWidget(new QLabel(QStringLiteral("<b>Fehlerprotokoll:</b>"), this));
+    m_logFile = new QLabel(this);
+    m_logFile->setObjectName(QStringLiteral("labFehlerprotokoll"));
+    m_logFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    logRow->addWidget(m_logFile, 1);
+    auto *open = new QPushButton(QStringLiteral("Fehlerprotokoll öffnen"), this);
+    open->setObjectName(QStringLiteral("btnFehlerprotokoll"));
+    open->setToolTip(QStringLiteral("Das Fehlerprotokoll dieses Arbeitsplatzes im Texteditor öffnen"));
+    connect(open, &QPushButton::clicked, this, &TechInfoPage::openErrorLog);
+    logRow->addWidget(open);
+    body()->addLayout(logRow);
+}
+
+void TechInfoPage::openErrorLog()
+{
+    const QString file = ErrorLog::fileName();
+    if (!QFile::exists(file)) {
+        context().prompter().information(QStringLiteral("Es wurde noch kein Fehler protokolliert.\n\n")
+                                         + QDir::toNativeSeparators(file));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        context().prompter().warning(QStringLiteral("Das Fehlerprotokoll konnte nicht geöffnet werden:\n")
+                                     + QDir::toNativeSeparators(file));
 }
 
 void TechInfoPage::refreshInfo()
 {
     m_memo->setPlainText(technicalInfoLines(context()).join(QLatin1Char('\n')));
+    m_logFile->setText(QDir::toNativeSeparators(ErrorLog::fileName()));
 }
 
 } // namespace vk

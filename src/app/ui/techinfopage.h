@@ -2,6 +2,7 @@
 
 #include "app/widgets/pagewidget.h"
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace vk {
@@ -16,9 +17,12 @@ public:
     TechInfoPage(AppContext &ctx, QWidget *parent = nullptr);
     // Fills MemoTechInfo from the running installation.
     void refreshInfo();
+    // Opens the error log with the system's program for text files.
+    void openErrorLog();
 
 private:
     QPlainTextEdit *m_memo;
+    QLabel *m_logFile;
 };
 
 } // namespace vk

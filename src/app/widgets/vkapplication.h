@@ -21,6 +21,12 @@ private:
     Prompter *m_prompter = nullptr;
 };
 
+// German for Qt's own texts (file and print dialogs, standard buttons) and
+// for the widgets' formats (calendar, date edits, spin boxes), whatever the
+// system's language. False when Qt's German catalogue is not installed;
+// the program's own texts are German anyway.
+bool useGermanLanguage();
+
 // Shows the hourglass cursor while the database of the prompter's run works.
 void showBusyCursor(bool busy);
 

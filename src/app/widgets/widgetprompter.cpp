@@ -72,12 +72,19 @@ MsgResult WidgetPrompter::message(MsgIcon icon, const QString &text, MsgButtons 
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case MsgButtons::RetryQuit:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Close);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Close);
+        break;
     }
     // German captions whatever translation Qt itself has loaded.
     const std::pair<QMessageBox::StandardButton, QString> captions[] = {
         {QMessageBox::Yes, QStringLiteral("&Ja")},
         {QMessageBox::No, QStringLiteral("&Nein")},
         {QMessageBox::Cancel, QStringLiteral("Abbrechen")},
+        {QMessageBox::Retry, QStringLiteral("&Wiederholen")},
+        {QMessageBox::Close, QStringLiteral("&Beenden")},
     };
     for (const auto &[button, text] : captions) {
         if (QAbstractButton *shown = box.button(button))
@@ -90,6 +97,8 @@ MsgResult WidgetPrompter::message(MsgIcon icon, const QString &text, MsgButtons 
         return MsgResult::No;
     case QMessageBox::Ok:
         return MsgResult::Ok;
+    case QMessageBox::Retry:
+        return MsgResult::Retry;
     default:
         return MsgResult::Cancel;
     }

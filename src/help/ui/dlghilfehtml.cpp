@@ -125,11 +125,13 @@ TDlgHilfeHTML::TDlgHilfeHTML(const QString &helpFolder, Prompter &prompter, QWid
     m_resultPanel->setObjectName(QStringLiteral("panSuchErgebnis"));
     auto *resultLayout = new QVBoxLayout(m_resultPanel);
     resultLayout->setContentsMargins(0, 6, 0, 0);
-    auto *found = new QLabel(QStringLiteral("Der Suchbegriff ist diesen Seiten enthalten:"), m_resultPanel);
+    auto *found = new QLabel(QStringLiteral("Der Suchbegriff ist in diesen Seiten enthalten:"), m_resultPanel);
     auto *clickHint = new QLabel(QStringLiteral("Klicken Sie auf eine der Seiten, um sie anzuzeigen!"), m_resultPanel);
     clickHint->setWordWrap(true);
     m_hits = new QListWidget(m_resultPanel);
     m_hits->setObjectName(QStringLiteral("lboxSucheTreffer"));
+    m_hits->setWordWrap(true);
+    m_hits->setAlternatingRowColors(true);
     resultLayout->addWidget(found);
     resultLayout->addWidget(clickHint);
     resultLayout->addWidget(m_hits, 1);
@@ -190,11 +192,16 @@ void TDlgHilfeHTML::btnSuchenStartClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_resultPanel->setVisible(true);
     m_hits->clear();
-    m_hits->addItems(searchHelpPages(m_helpFolder, m_searchTerm->text()));
+    // The reader sees titles and the place the term stands, not file names.
+    for (const HelpPageHit &hit : findHelpPages(m_helpFolder, m_searchTerm->text())) {
+        auto *item = new QListWidgetItem(hit.title + QLatin1Char('\n') + hit.excerpt, m_hits);
+        item->setData(Qt::UserRole, hit.fileName);
+        item->setToolTip(hit.excerpt);
+    }
     m_hits->setFocus();
     if (m_hits->count() > 0) {
         m_hits->setCurrentRow(0);
-        ShowHelpPage(m_hits->item(0)->text());
+        ShowHelpPage(m_hits->item(0)->data(Qt::UserRole).toString());
         findInPage(m_searchTerm->text());
     }
     QApplication::restoreOverrideCursor();
@@ -203,7 +210,7 @@ void TDlgHilfeHTML::btnSuchenStartClick()
 void TDlgHilfeHTML::showSelectedHit()
 {
     if (QListWidgetItem *item = m_hits->currentItem())
-        ShowHelpPage(item->text());
+        ShowHelpPage(item->data(Qt::UserRole).toString());
 }
 
 void TDlgHilfeHTML::btnSucheWortClick()

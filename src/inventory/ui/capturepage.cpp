@@ -468,7 +468,7 @@ QFrame *CapturePage::buildDuplicatePanel()
     grid->addWidget(m_duplicateLink, 1, 0, 1, 2);
     grid->addWidget(fieldLabel(QStringLiteral("Zuvor erfasste Gesamtmenge:"), m_previousTotal, m_duplicatePanel), 2, 0);
     grid->addWidget(m_previousTotal, 2, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich  erfassen:"), m_additional, m_duplicatePanel), 3, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich erfassen:"), m_additional, m_duplicatePanel), 3, 0);
     grid->addWidget(m_additional, 3, 1);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_takeAdditional);
@@ -533,7 +533,7 @@ QFrame *CapturePage::buildProductionPanel()
     m_archive = pushButton(QStringLiteral("btnFertResArchivieren"), QStringLiteral("Auftr.archivieren"), m_productionPanel);
     m_positionModel = new ProductionPositionModel(context().regional(), this);
     m_positionGrid = gridView(QStringLiteral("grdFerAgPos"), m_positionModel, m_productionPanel);
-    m_positionGrid->setToolTip(QStringLiteral("Noch nicht gerfertigte Fertigungsauftragspositionen. "
+    m_positionGrid->setToolTip(QStringLiteral("Noch nicht gefertigte Fertigungsauftragspositionen. "
                                               "Menge mit Doppelklick zur Erfassungsmenge addieren!"));
     QList<int> widths;
     for (int column = 0; column < m_positionModel->columnCount(); ++column)
@@ -680,8 +680,11 @@ void CapturePage::startupListsReady()
 void CapturePage::applyAccessRestrictions(const MenuRestrictions &restrictions)
 {
     const QString name = m_import->objectName();
-    if (restrictions.disabled.contains(name))
+    if (restrictions.disabled.contains(name)) {
         m_import->setEnabled(false);
+        m_import->setToolTip(m_import->toolTip()
+                             + QStringLiteral("\n\nGesperrt: Ihre Zugriffsberechtigung erlaubt diese Funktion nicht."));
+    }
     if (restrictions.hidden.contains(name))
         m_import->hide();
 }

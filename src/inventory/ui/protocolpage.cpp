@@ -107,7 +107,7 @@ QWidget *ProtocolPage::buildOptionsRow()
     connect(m_currentOnly, &QCheckBox::clicked, this, &ProtocolPage::refreshProtocol);
     layout->addWidget(m_currentOnly);
 
-    auto *explanation = new QLabel(QStringLiteral("Diese Option zeigt nur die noch nicht  übernommenen Erfassungen an. "
+    auto *explanation = new QLabel(QStringLiteral("Diese Option zeigt nur die noch nicht übernommenen Erfassungen an. "
                                                   "Erfassungen, die schon in die Bestände übernommen wurden, werden "
                                                   "dann ausgeblendet."),
                                    row);

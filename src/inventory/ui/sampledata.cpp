@@ -14,7 +14,7 @@ namespace {
 const QString kQuestion = QStringLiteral(
     "Mit dieser Programmfunktion \"Probedaten\" werden Artikeldaten\r\naus dem Artikelstamm in die Inventur "
     "eingetragen,\r\nso als ob sie erfasst worden wären!!!\r\n\r\nDie Erfassungsmengen werden dabei absichtlich "
-    "\r\num bei jedem 2. Datensatz um 2 reduziert!\r\n\r\nWollen das wirklich?");
+    "\r\num bei jedem 2. Datensatz um 2 reduziert!\r\n\r\nWollen Sie das wirklich?");
 
 } // namespace
 

@@ -87,7 +87,7 @@ QWidget *CountListPage::buildStandardTab()
     m_storageLocation = checkBox(tab, QStringLiteral("chkZaehlLagerort"), QStringLiteral("Lagerort aufführen"));
     m_currentLocation = checkBox(tab, QStringLiteral("chkZaehlAktStandort"), QStringLiteral("Aktuellen Standort aufführen"));
     m_lastPurchase = checkBox(tab, QStringLiteral("chkZaehlLetztenEK"), QStringLiteral("Letzten Hersteller/EK aufführen"));
-    m_lastPrice = checkBox(tab, QStringLiteral("chkEKPreisStattLieferant"), QStringLiteral("Letzter  EK-Preis statt Hersteller"));
+    m_lastPrice = checkBox(tab, QStringLiteral("chkEKPreisStattLieferant"), QStringLiteral("Letzter EK-Preis statt Hersteller"));
     grid->addWidget(m_pieces, 0, 0);
     grid->addWidget(m_stock, 1, 0);
     grid->addWidget(m_storageLocation, 2, 0);

@@ -181,7 +181,7 @@ QWidget *ReportsPage::buildFilters()
 
     m_selection = new QLineEdit(box);
     m_selection->setObjectName(QStringLiteral("editAuswertungLagerorte"));
-    m_selection->setToolTip(QStringLiteral("Auswahl von Lagerorten, z.B.  \"H01\", \"H02\",  Leer: Alle!"));
+    m_selection->setToolTip(QStringLiteral("Auswahl von Lagerorten, z.B. \"H01\", \"H02\", Leer: Alle!"));
     auto *pick = button(QStringLiteral("..."), QStringLiteral("btnAuswertungLagerorte"),
                         QStringLiteral("Lagerorte aus einer Liste auswählen"), box);
     pick->setFixedWidth(32);

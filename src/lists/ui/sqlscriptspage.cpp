@@ -70,7 +70,7 @@ SqlScriptsPage::SqlScriptsPage(AppContext &ctx, QWidget *parent)
     : PageWidget(ctx, QStringLiteral("tsSQL"), QStringLiteral("Auszuführende SQL-Scripts"),
                  QStringLiteral("btnZurueckSQL"), parent)
 {
-    auto *intro = new QLabel(QStringLiteral("Mit SQL-Scripts können Datenbank-Abfragen oder  -Änderungen vorgenommen werden. "), this);
+    auto *intro = new QLabel(QStringLiteral("Mit SQL-Scripts können Datenbank-Abfragen oder -Änderungen vorgenommen werden. "), this);
     intro->setProperty("role", QStringLiteral("explanation"));
     auto *warning = new QLabel(QStringLiteral("SQL-Scripts müssen vom Fachmann erstellt werden! Führen Sie keine Scripts "
                                               "aus, deren Funktion Sie nicht kennen!"),
@@ -109,7 +109,7 @@ SqlScriptsPage::SqlScriptsPage(AppContext &ctx, QWidget *parent)
     auto *scriptPart = new QWidget(m_splitter);
     auto *scriptLayout = new QVBoxLayout(scriptPart);
     scriptLayout->setContentsMargins(0, 0, 0, 0);
-    scriptLayout->addWidget(new QLabel(QStringLiteral("Ausgewählter SQL-Sript:"), scriptPart));
+    scriptLayout->addWidget(new QLabel(QStringLiteral("Ausgewähltes SQL-Skript:"), scriptPart));
     m_script = textArea(QStringLiteral("MemoSQL"), scriptPart);
     scriptLayout->addWidget(m_script, 1);
     auto *buttons = new QHBoxLayout;

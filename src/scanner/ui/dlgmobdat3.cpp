@@ -2,6 +2,7 @@
 
 #include "app/core/appcontext.h"
 #include "common/profilefile.h"
+#include "common/errorlog.h"
 #include "common/prompter.h"
 #include "common/texthelpers.h"
 #include "db/query.h"
@@ -284,7 +285,7 @@ QWidget *TDlgMobDat3::buildDataPage()
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(toolbar);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(namedLabel(QStringLiteral("labFehler"), QStringLiteral("Beim Einlesen aufgetrene Fehler:"), page));
+    layout->addWidget(namedLabel(QStringLiteral("labFehler"), QStringLiteral("Beim Einlesen aufgetretene Fehler:"), page));
     layout->addWidget(m_errors);
     return page;
 }
@@ -789,8 +790,11 @@ void TDlgMobDat3::btnImportClick()
             QString warning;
             if (const auto row = ScanRowFromBookingFile(entry, QDateTime::currentDateTime(), &warning))
                 addCompletedRow(*row);
-            else
+            else {
+                ErrorLog::append(QStringLiteral("Buchungsdatei %1: Buchung %2 abgewiesen").arg(fileName).arg(entry.position + 1),
+                                 warning, entry.number);
                 m_ctx.prompter().warning(warning);
+            }
             ++imported;
             setStatus(QStringLiteral("Importiere ") + QString::number(imported) + QStringLiteral(". Nummer..."), false);
         }

@@ -389,7 +389,7 @@ QWidget *TDlgSuchMArt::buildLeftColumn()
     m_closeTree->setAutoDefault(false);
     m_useSelection = new QCheckBox(QStringLiteral("Auswahl verwenden"), column);
     m_useSelection->setObjectName(QStringLiteral("chkAuswahlVerwenden"));
-    m_useSelection->setToolTip(QStringLiteral("Ermöglicht das kurzfristige  Aus-/Einschalten der Baum-Auswahl."));
+    m_useSelection->setToolTip(QStringLiteral("Ermöglicht das kurzfristige Aus-/Einschalten der Baum-Auswahl."));
     m_useSelection->setChecked(true);
     treeBar->addWidget(m_openTree);
     treeBar->addWidget(m_closeTree);

@@ -162,7 +162,7 @@ QFrame *TakeOverPage::buildVariantPanel()
                                           "IST-DEKPREIS in der Inventur-Wert-Tabelle festgeschrieben."),
                            variant));
     auto *startRow = new QHBoxLayout;
-    startRow->addWidget(new QLabel(QStringLiteral("Klicken Sie auf diese  Schaltfläche"), variant));
+    startRow->addWidget(new QLabel(QStringLiteral("Klicken Sie auf diese Schaltfläche"), variant));
     m_takeOverValues = button(QStringLiteral("btnInvUernehmen2"), QStringLiteral("IST-Werte übernehmen"), QString(), variant);
     connect(m_takeOverValues, &QPushButton::clicked, this, &TakeOverPage::btnInvUernehmenClick);
     startRow->addWidget(m_takeOverValues);
