@@ -327,13 +327,19 @@ TEST_F(Preview, ShowsTheFirstPageWhileTheOthersAreMade)
     EXPECT_EQ(preview->currentPage(), 2);
     EXPECT_EQ(preview->pageCount(), 3);
     // The window goes on answering while the rest is made.
+    // (Counted are key presses answered while pages were still to be made;
+    // how many fit in depends on the machine's speed, so one is enough.)
     int answered = 0;
+    bool down = true;
     while (!preview->allPagesMade()) {
-        QTest::keyClick(preview.get(), answered % 2 ? Qt::Key_PageUp : Qt::Key_PageDown);
-        ++answered;
+        const int before = preview->currentPage();
+        QTest::keyClick(preview.get(), down ? Qt::Key_PageDown : Qt::Key_PageUp);
+        if (preview->currentPage() == before + (down ? 1 : -1))
+            ++answered;
+        down = !down;
         QTest::qWait(1);
     }
-    EXPECT_GT(answered, 1);
+    EXPECT_GE(answered, 1);
     const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
     if (!keep.isEmpty())
         preview->grab().save(QDir(keep).filePath(QStringLiteral("vorschau.png")));
