@@ -2,5 +2,5 @@
 add_library(vk_app_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cli/headlessrun.h ${CMAKE_CURRENT_LIST_DIR}/cli/headlessrun.cpp
 )
-target_link_libraries(vk_app_cli PUBLIC vk_app_core vk_lists vk_lists_ui vk_scanner vk_takeover)
+target_link_libraries(vk_app_cli PUBLIC vk_session vk_lists vk_lists_ui vk_scanner vk_takeover)
 target_link_libraries(VkInventur PRIVATE vk_app_cli)

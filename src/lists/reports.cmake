@@ -18,7 +18,7 @@ add_library(vk_reports STATIC
   core/reporttemplates.h core/reporttemplates.cpp
   core/sqlscript.h core/sqlscript.cpp
 )
-target_link_libraries(vk_reports PUBLIC vk_reportengine vk_app_core)
+target_link_libraries(vk_reports PUBLIC vk_reportengine vk_session)
 
 # The pages "Auswertungen" and "SQL-Scripts" with the report window.
 add_library(vk_reports_ui STATIC

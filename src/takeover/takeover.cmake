@@ -1,18 +1,12 @@
-# Take-over of the counted stock into the article stock, without any window.
+# Take-over of the counted stock into the article stock, its protocol list
+# and the average purchase price differences, without any window.
 add_library(vk_takeover STATIC
-  core/singlepiece.h core/singlepiece.cpp
-)
-target_link_libraries(vk_takeover PUBLIC vk_inventory)
-
-# The take-over itself, its protocol list and the average purchase price
-# differences.
-target_sources(vk_takeover PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/core/literalkeys.h
   ${CMAKE_CURRENT_LIST_DIR}/core/takeover.h ${CMAKE_CURRENT_LIST_DIR}/core/takeover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/takeoverlist.h ${CMAKE_CURRENT_LIST_DIR}/core/takeoverlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/dekdifferences.h ${CMAKE_CURRENT_LIST_DIR}/core/dekdifferences.cpp
 )
-target_link_libraries(vk_takeover PUBLIC vk_lists)
+target_link_libraries(vk_takeover PUBLIC vk_inventory vk_lists)
 
 # The pages "Übernahme" and "DEK-Differenzen".
 add_library(vk_takeover_ui STATIC

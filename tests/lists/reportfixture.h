@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/startupsettings.h"
+#include "db/startupsettings.h"
 #include "lists/core/reportselection.h"
 #include "support/testdatabases.h"
 

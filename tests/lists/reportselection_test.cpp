@@ -1,4 +1,4 @@
-#include "app/core/startupsettings.h"
+#include "db/startupsettings.h"
 #include "lists/core/reportselection.h"
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"

@@ -1,4 +1,4 @@
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "inventory/core/inventoryperiod.h"

@@ -1,8 +1,8 @@
 #include "takeoverfixture.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
-#include "app/widgets/style.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/style.h"
 #include "common/profilefile.h"
 #include "lists/core/listoptions.h"
 #include "lists/ui/fpreview.h"

@@ -1,7 +1,7 @@
 #include "headlessrun.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/startup.h"
+#include "session/appcontext.h"
+#include "session/startup.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"

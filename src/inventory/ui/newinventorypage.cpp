@@ -1,6 +1,6 @@
 #include "newinventorypage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/query.h"

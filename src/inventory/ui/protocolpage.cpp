@@ -1,7 +1,7 @@
 #include "protocolpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
+#include "session/appcontext.h"
+#include "widgets/groupfilter.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"

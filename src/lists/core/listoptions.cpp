@@ -1,6 +1,6 @@
 #include "listoptions.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 
 namespace vk {

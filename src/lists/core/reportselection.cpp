@@ -1,6 +1,6 @@
 #include "reportselection.h"
 
-#include "app/core/startupsettings.h"
+#include "db/startupsettings.h"
 #include "common/filehelpers.h"
 #include "common/prompter.h"
 #include "common/texthelpers.h"

@@ -1,7 +1,7 @@
 #include "countlistpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
+#include "session/appcontext.h"
+#include "widgets/groupfilter.h"
 #include "common/profilefile.h"
 #include "lists/core/countlist.h"
 

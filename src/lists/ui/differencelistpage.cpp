@@ -1,6 +1,6 @@
 #include "differencelistpage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "lists/core/differencelist.h"
 

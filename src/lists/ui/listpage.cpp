@@ -1,7 +1,7 @@
 #include "listpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/runprogress.h"
+#include "session/appcontext.h"
+#include "widgets/runprogress.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"

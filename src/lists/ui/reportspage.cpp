@@ -1,8 +1,8 @@
 #include "reportspage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
-#include "app/widgets/vkapplication.h"
+#include "session/appcontext.h"
+#include "widgets/groupfilter.h"
+#include "widgets/vkapplication.h"
 #include "common/filehelpers.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"

@@ -1,6 +1,6 @@
 #include "sqlscriptspage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/filehelpers.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"

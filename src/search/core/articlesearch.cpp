@@ -1,6 +1,6 @@
 #include "articlesearch.h"
 
-#include "app/core/startup.h"
+#include "session/startup.h"
 #include "common/profilefile.h"
 #include "db/database.h"
 #include "db/paramtable.h"

@@ -6,7 +6,7 @@
 #include "lists/core/listframe.h"
 #include "lists/core/listwriter.h"
 #include "literalkeys.h"
-#include "singlepiece.h"
+#include "inventory/core/singlepiece.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "dekdifferencespage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
+#include "session/appcontext.h"
+#include "session/login.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "search/core/recordtablemodel.h"

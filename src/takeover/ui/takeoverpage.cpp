@@ -1,9 +1,9 @@
 #include "takeoverpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
-#include "app/widgets/groupfilter.h"
-#include "app/widgets/runprogress.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/groupfilter.h"
+#include "widgets/runprogress.h"
 #include "common/silentabort.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"

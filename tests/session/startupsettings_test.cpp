@@ -1,6 +1,6 @@
-#include "app/core/login.h"
-#include "app/core/startup.h"
-#include "app/core/startupsettings.h"
+#include "session/login.h"
+#include "session/startup.h"
+#include "db/startupsettings.h"
 #include "common/passwordscrambler.h"
 #include "common/profilefile.h"
 
