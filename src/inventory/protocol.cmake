@@ -2,9 +2,9 @@
 target_sources(vk_inventory PRIVATE core/protocol.h core/protocol.cpp)
 
 # Sample bookings from the article master; they count single pieces by the
-# take-over's rule.
+# single-piece rule.
 add_library(vk_sampledata STATIC core/sampledata.h core/sampledata.cpp)
-target_link_libraries(vk_sampledata PUBLIC vk_inventory vk_takeover)
+target_link_libraries(vk_sampledata PUBLIC vk_inventory)
 
 # The protocol page and the sample data run of the menu.
 add_library(vk_protocol_ui STATIC

@@ -11,7 +11,7 @@ add_library(vk_lists STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.h ${CMAKE_CURRENT_LIST_DIR}/core/differencelist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.h ${CMAKE_CURRENT_LIST_DIR}/core/pagesetup.cpp
 )
-target_link_libraries(vk_lists PUBLIC vk_session)
+target_link_libraries(vk_lists PUBLIC vk_inventory)
 
 # The list pages, the HTML viewer, the print preview and its dialogs.
 add_library(vk_lists_ui STATIC

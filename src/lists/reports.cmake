@@ -18,10 +18,11 @@ add_library(vk_reports STATIC
   core/reporttemplates.h core/reporttemplates.cpp
   core/sqlscript.h core/sqlscript.cpp
 )
-target_link_libraries(vk_reports PUBLIC vk_reportengine vk_session)
+target_link_libraries(vk_reports PUBLIC vk_reportengine)
 
 # The pages "Auswertungen" and "SQL-Scripts" with the report window.
 add_library(vk_reports_ui STATIC
+  ui/reportlogon.h ui/reportlogon.cpp
   ui/reportfilelistbox.h ui/reportfilelistbox.cpp
   ui/reportviewer.h ui/reportviewer.cpp
   ui/reportspage.h ui/reportspage.cpp

@@ -6,7 +6,7 @@ add_library(vk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/celllooks.h ${CMAKE_CURRENT_LIST_DIR}/core/celllooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/articlesearch.h ${CMAKE_CURRENT_LIST_DIR}/core/articlesearch.cpp
 )
-target_link_libraries(vk_search PUBLIC vk_db vk_inventory vk_session Qt6::Gui)
+target_link_libraries(vk_search PUBLIC vk_db vk_inventory Qt6::Gui)
 
 add_library(vk_search_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/celllookdelegate.h ${CMAKE_CURRENT_LIST_DIR}/ui/celllookdelegate.cpp

@@ -26,10 +26,6 @@ public:
     // Period, main groups, storage locations and multi-store mode.
     void readLists();
 
-    // ORDER BY of the main groups as the host configures it; a value that
-    // is no plain column list falls back to SORTKENNZ.
-    static QString mainGroupSortColumns(const QString &configured);
-
 private:
     AppContext &m_ctx;
     QString m_programFolder;

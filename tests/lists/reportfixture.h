@@ -2,6 +2,7 @@
 
 #include "db/startupsettings.h"
 #include "lists/core/reportselection.h"
+#include "lists/ui/reportlogon.h"
 #include "support/testdatabases.h"
 
 #include <QDate>

@@ -141,14 +141,6 @@ TEST(StartupHelpers, ConnectionFromAliasSection)
     EXPECT_EQ(c.databaseName, QStringLiteral("VARNIK"));
 }
 
-TEST(StartupHelpers, MainGroupSortColumnsAcceptOnlyColumnLists)
-{
-    EXPECT_EQ(Startup::mainGroupSortColumns(QStringLiteral("SORTKENNZ, GRUPPENBEZ DESC")),
-              QStringLiteral("SORTKENNZ, GRUPPENBEZ DESC"));
-    EXPECT_EQ(Startup::mainGroupSortColumns(QString()), QStringLiteral("SORTKENNZ"));
-    EXPECT_EQ(Startup::mainGroupSortColumns(QStringLiteral("1; DROP TABLE MART")), QStringLiteral("SORTKENNZ"));
-}
-
 TEST(AccessLevels, RestrictionsAddUpBelowEachBound)
 {
     struct Case

@@ -10,6 +10,7 @@
 #include "lists/core/differencelist.h"
 #include "lists/core/listoptions.h"
 #include "lists/core/pagesetup.h"
+#include "lists/ui/listpage.h"
 #include "lists/ui/pagedocument.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"

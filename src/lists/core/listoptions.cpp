@@ -1,6 +1,5 @@
 #include "listoptions.h"
 
-#include "session/appcontext.h"
 #include "common/profilefile.h"
 
 namespace vk {
@@ -23,17 +22,6 @@ bool readFlag(const ProfileFile &settings, const char *key, bool def)
 }
 
 } // namespace
-
-ListContext listContextFrom(const AppContext &ctx)
-{
-    ListContext list;
-    list.listFolder = ctx.listFolder;
-    list.reportFolder = ctx.settings.reportsFolder;
-    list.branch = ctx.selectedBranch();
-    list.multiStore = ctx.multiStore;
-    list.period = ctx.period();
-    return list;
-}
 
 QString entryAfterEmptyItem(const QStringList &items, int index)
 {

@@ -9,7 +9,6 @@
 
 namespace vk {
 
-class AppContext;
 class ProfileFile;
 
 // What every list takes from the run: folders, the branch of the top bar,
@@ -28,8 +27,6 @@ struct ListContext
 
     QDateTime standMoment() const { return now.isValid() ? now : QDateTime::currentDateTime(); }
 };
-
-ListContext listContextFrom(const AppContext &ctx);
 
 // The section of the user settings file that keeps the list options.
 inline const QString kInvSettingsSection = QStringLiteral("InvSettings");

@@ -18,6 +18,17 @@
 
 namespace vk {
 
+ListContext listContextFrom(const AppContext &ctx)
+{
+    ListContext list;
+    list.listFolder = ctx.listFolder;
+    list.reportFolder = ctx.settings.reportsFolder;
+    list.branch = ctx.selectedBranch();
+    list.multiStore = ctx.multiStore;
+    list.period = ctx.period();
+    return list;
+}
+
 ListPage::ListPage(AppContext &ctx, const QString &pageName, const QString &title, const QString &backButtonName,
                    const QString &viewerName, QWidget *parent)
     : PageWidget(ctx, pageName, title, backButtonName, parent)

@@ -12,6 +12,10 @@ namespace vk {
 
 class HtmlViewer;
 
+// The list context of the run: its folders, the top bar's branch, the mode
+// and the period.
+ListContext listContextFrom(const AppContext &ctx);
+
 // What the count list and the difference list page share: the option
 // area, the viewer below it, generating a list under the hourglass with a
 // wait text, and printing through the preview.

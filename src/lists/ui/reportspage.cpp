@@ -10,6 +10,7 @@
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"
 #include "reportfilelistbox.h"
+#include "reportlogon.h"
 #include "reportviewer.h"
 
 #include <QCheckBox>
@@ -422,8 +423,10 @@ void ReportsPage::runReport()
     request.customerVariant = ctx.customerVariant;
     request.tablePrefix = ctx.db().tablePrefix();
     request.runDate = m_runDate;
+    request.logon = ReportLogon(ctx.settings);
+    request.serverName = ctx.settings.serverName;
     request.beforeLoad = [this] { m_viewer->closeReport(); };
-    const auto document = RunReportForm(engine(), ctx.settings, request, ctx.prompter());
+    const auto document = RunReportForm(engine(), request, ctx.prompter());
     // When a job opens, the report's own export file name is remembered.
     if (!engine().exportOptions().fileName.isEmpty())
         m_exportFileName = engine().exportOptions().fileName;
