@@ -14,9 +14,6 @@ namespace vk {
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
-const QString kLeft = QStringLiteral("left");
-const QString kCenter = QStringLiteral("center");
 const QString kCell = QStringLiteral("cell");
 const QString kRental = QStringLiteral("miete");
 const QString kRentalBold = QStringLiteral("mietefett");
