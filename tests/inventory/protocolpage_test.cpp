@@ -3,7 +3,7 @@
 #include "common/silentabort.h"
 #include "inventory/ui/protocolmodel.h"
 #include "inventory/ui/protocolpage.h"
-#include "inventory/ui/sampledata.h"
+#include "inventory/ui/sampledatarunner.h"
 #include "protocolfixture.h"
 
 #include <QAction>

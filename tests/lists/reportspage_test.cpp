@@ -3,7 +3,7 @@
 #include "db/query.h"
 #include "inventory/core/inventoryperiod.h"
 #include "lists/core/reporttemplates.h"
-#include "lists/ui/reportfilelistbox.h"
+#include "lists/ui/filelistbox.h"
 #include "lists/ui/reportspage.h"
 #include "reportfixture.h"
 

@@ -5,7 +5,7 @@
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
 #include "inventory/core/inventoryperiod.h"
-#include "lists/ui/reportfilelistbox.h"
+#include "lists/ui/filelistbox.h"
 #include "lists/ui/sqlscriptspage.h"
 #include "support/testdatabases.h"
 

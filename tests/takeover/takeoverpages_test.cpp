@@ -5,7 +5,7 @@
 #include "widgets/style.h"
 #include "common/profilefile.h"
 #include "lists/core/listoptions.h"
-#include "lists/ui/fpreview.h"
+#include "lists/ui/previewform.h"
 #include "lists/ui/htmlviewer.h"
 #include "support/progressdriver.h"
 #include "search/core/recordtablemodel.h"

@@ -27,7 +27,7 @@
 #include "takeover/ui/takeoverpage.h"
 #include "inventory/ui/newinventorypage.h"
 #include "inventory/ui/protocolpage.h"
-#include "inventory/ui/sampledata.h"
+#include "inventory/ui/sampledatarunner.h"
 #include "inventory/ui/periodlinks.h"
 #include "menupage.h"
 

@@ -5,7 +5,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
-#include "fpreview.h"
+#include "previewform.h"
 #include "htmlviewer.h"
 #include "lists/core/listwriter.h"
 

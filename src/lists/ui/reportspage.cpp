@@ -9,7 +9,7 @@
 #include "common/silentabort.h"
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"
-#include "reportfilelistbox.h"
+#include "filelistbox.h"
 #include "reportlogon.h"
 #include "reportviewer.h"
 

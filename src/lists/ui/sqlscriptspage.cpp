@@ -5,7 +5,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "lists/core/sqlscript.h"
-#include "reportfilelistbox.h"
+#include "filelistbox.h"
 
 #include <QApplication>
 #include <QClipboard>

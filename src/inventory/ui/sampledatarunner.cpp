@@ -1,4 +1,4 @@
-#include "sampledata.h"
+#include "sampledatarunner.h"
 
 #include "session/appcontext.h"
 #include "common/prompter.h"
