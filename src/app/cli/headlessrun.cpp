@@ -91,9 +91,9 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,
                                                                        storageLocationNames(ctx)));
     TakeOverListOptions options;
-    const int group = userSettings.readInteger(kInvSettingsSection, QStringLiteral("cboInvUebernahmeObergruppe"), 0);
+    const int group = takeOverKeys::mainGroup.read(userSettings);
     options.mainGroup = group >= 1 && group <= ctx.mainGroups.size() ? ctx.mainGroups.at(group - 1) : QString();
-    options.sort = userSettings.readInteger(kInvSettingsSection, QStringLiteral("cboUebernameListeSort"), 0);
+    options.sort = takeOverKeys::sort.read(userSettings);
     options.companyWide = list.branch.isEmpty();
     options.customerVariant = ctx.customerVariant;
     return BuildTakeOverList(ctx.db(), ctx.prompter(), list, options);

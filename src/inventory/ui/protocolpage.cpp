@@ -2,6 +2,7 @@
 
 #include "session/appcontext.h"
 #include "widgets/groupfilter.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
@@ -30,7 +31,6 @@ namespace vk {
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("InvSettings");
 const QString kMainGroupKey = QStringLiteral("cboProtFilterObergruppe");
 const QString kLayoutSection = QStringLiteral("VkInventurGrdProt");
 const QString kLayoutKey = QStringLiteral("Columns");
@@ -398,14 +398,14 @@ void ProtocolPage::startupListsReady()
 
 void ProtocolPage::restoreSettings(const ProfileFile &settings)
 {
-    const int index = settings.readInteger(kSettingsSection, kMainGroupKey, 0);
+    const int index = settings.readInteger(kInvSettingsSection, kMainGroupKey, 0);
     m_mainGroup->setCurrentIndex(index >= 0 && index < m_mainGroup->count() ? index : 0);
     applyColumnLayout(settings.readString(kLayoutSection, kLayoutKey));
 }
 
 void ProtocolPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeInteger(kSettingsSection, kMainGroupKey, qMax(0, m_mainGroup->currentIndex()));
+    settings.writeInteger(kInvSettingsSection, kMainGroupKey, qMax(0, m_mainGroup->currentIndex()));
     settings.writeString(kLayoutSection, kLayoutKey, columnLayout());
 }
 

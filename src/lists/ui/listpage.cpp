@@ -99,15 +99,15 @@ void ListPage::fillMainGroups(QComboBox *combo) const
     combo->addItems(context().mainGroups);
 }
 
-void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key)
+void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const Preference<int> &key)
 {
     // An index past the list selects nothing.
-    combo->setCurrentIndex(settings.readInteger(kInvSettingsSection, key, 0));
+    combo->setCurrentIndex(key.read(settings));
 }
 
-void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key)
+void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const Preference<int> &key)
 {
-    settings.writeInteger(kInvSettingsSection, key, combo->currentIndex());
+    key.write(settings, combo->currentIndex());
 }
 
 void ListPage::addTitleButtons(const QString &refreshName, const QString &printName,

@@ -46,8 +46,8 @@ protected:
     // Fills a storage-location drop-down: an empty item, then the start-up list.
     void fillStorageLocations(QComboBox *combo) const;
     void fillMainGroups(QComboBox *combo) const;
-    static void restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key);
-    static void saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key);
+    static void restoreIndex(QComboBox *combo, const ProfileFile &settings, const Preference<int> &key);
+    static void saveIndex(const QComboBox *combo, ProfileFile &settings, const Preference<int> &key);
 
 private:
     HtmlViewer *m_viewer;
