@@ -27,6 +27,12 @@ export QT_QPA_PLATFORM=offscreen
 rc=0
 ctest --test-dir build --output-on-failure -j2 "$@" || rc=$?
 
+# The Debian package: built, unpacked into a private root and tried there.
+if [ $# -eq 0 ]; then
+  echo "== Debian package"
+  bash scripts/check-package.sh build || rc=1
+fi
+
 # The benchmark's figures at a tenth of the store size, one repetition each
 # (the full size: scripts/run-bench.sh). Missed targets are reported, not
 # failed: the figures depend on the machine.

@@ -23,6 +23,8 @@ PACKAGES=(
     socat xvfb xauth x11-apps imagemagick poppler-utils fonts-dejavu-core
     # pgrep (the demo start looks for its virtual screen); not in a minimal root
     procps
+    # the Debian package and its checks
+    dpkg-dev lintian
     # sanitizer and fuzzing build
     clang-14 libclang-rt-14-dev
 )

@@ -3,6 +3,7 @@
 #include "db/connectionconfig.h"
 #include "common/passwordscrambler.h"
 #include "db/databasetype.h"
+#include "vkversion.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace vk {
 class ProfileFile;
 
 inline const QString kAppTitle = QStringLiteral("VARNIK-Inventur");
-inline const QString kVersionText = QStringLiteral("2.7.140801");
+inline const QString kVersionText = QStringLiteral(VK_VERSION_TEXT);
 
 // Switches of the command line: "/K" settings file, "/U" user, "/P" password.
 struct CommandLine

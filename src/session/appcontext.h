@@ -54,8 +54,13 @@ public:
     const InventoryPeriod &period() const { return m_period; }
     void setPeriod(const InventoryPeriod &period);
 
-    // The branch chosen in the top bar; empty means all branches.
+    // The branch chosen in the top bar; empty means all branches. Bookings
+    // carry it in either mode.
     QString selectedBranch() const { return m_selectedBranch; }
+    // The branch that filters lists, the protocol and the take-over and
+    // whose stock rows they use: the chosen one with several stores; none
+    // in single-store mode, where the combo is hidden.
+    QString branchFilter() const { return multiStore ? m_selectedBranch : QString(); }
     void setSelectedBranch(const QString &branch);
 
 Q_SIGNALS:

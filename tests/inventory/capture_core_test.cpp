@@ -83,15 +83,75 @@ TEST_P(CaptureLookupTest, TakesArticleAndPieceData)
     EXPECT_TRUE(lookUp(QStringLiteral("INV-300")).batchObligation);
 }
 
-TEST_P(CaptureLookupTest, NumbersWithoutPieceRowAreNotFound)
+TEST_P(CaptureLookupTest, NumbersOfNeitherPieceNorArticleAreNotFound)
 {
-    // An article without any piece row is not found by its article number either.
-    for (const QString &number : {QStringLiteral("N-500"), QStringLiteral("UNBEKANNT"), QString()}) {
+    for (const QString &number : {QStringLiteral("UNBEKANNT"), QString(), QStringLiteral("INV-100 ZU LANG")}) {
         const CaptureLookup result = lookUp(number);
-        EXPECT_FALSE(result.pieceFound) << number.toStdString();
+        EXPECT_FALSE(result.found()) << number.toStdString();
         EXPECT_EQ(result.number, number);
         EXPECT_TRUE(result.articleNumber.isEmpty());
     }
+}
+
+TEST_P(CaptureLookupTest, AnArticleWithoutPieceRowsIsCountedByQuantity)
+{
+    // Found by its article number; booked without an inventory number, with
+    // the book stock as proposal, like any quantity article.
+    const CaptureLookup result = lookUp(QStringLiteral("N-500"));
+    EXPECT_FALSE(result.pieceFound);
+    EXPECT_TRUE(result.articleFound);
+    EXPECT_TRUE(result.bookedByArticle());
+    EXPECT_EQ(result.number, QString());
+    EXPECT_EQ(result.articleNumber, QStringLiteral("N-500"));
+    EXPECT_EQ(result.runningNumber, 0);
+    EXPECT_EQ(result.type, QStringLiteral("Kette"));
+    EXPECT_EQ(result.articleKind, 1);
+    EXPECT_FALSE(result.singlePieceBooking);
+    EXPECT_EQ(result.quantities, (CaptureQuantities{9, 9, 9, 0, 0}));
+    // The article search hands the article over the same way.
+    Query query(*db, QStringLiteral("qryInvErf"));
+    const CaptureLookup chosen = lookUpCaptureArticle(query, QStringLiteral("N-500"), std::nullopt, {});
+    EXPECT_TRUE(chosen.bookedByArticle());
+    EXPECT_EQ(chosen.quantities, result.quantities);
+    // A batch article without pieces keeps its batch obligation.
+    exec(QStringLiteral("update ~MART set CHARGENZWANG=1, ARTIKELART=2 where ARTNR='N-500'"));
+    EXPECT_TRUE(lookUp(QStringLiteral("N-500")).batchObligation);
+}
+
+TEST_P(CaptureLookupTest, TheFirstPieceOfAnArticleHasTheLowestRunningNumber)
+{
+    // Written in the opposite order: without an order the engines return them so.
+    exec(QStringLiteral("insert into ~MART (ARTNR, TYP, ARTIKELART, EINZELARTIKEL, CHARGENZWANG, BESTANDSOLL,"
+                        " BESTANDNICHTDISP, BESTANDAKT, BESTANDAKTVERK) values ('P-600', 'Stütze', 1, 0, 0, 4, 0, 4, 0)"));
+    for (const char *piece : {"('P-600', 9, 'INV-609', '', 2)", "('P-600', 3, 'INV-603', '', 2)",
+                              "('P-600', 5, 'INV-605', '', 2)"})
+        exec(QStringLiteral("insert into ~MARTEINZ (ARTNR, LFDNR, INVENTARNR, IDENTNR, KENNZMIETEVERKAUF) values ")
+             + QString::fromUtf8(piece));
+    const CaptureLookup result = lookUp(QStringLiteral("P-600"));
+    EXPECT_EQ(result.runningNumber, 3);
+    EXPECT_EQ(result.number, QStringLiteral("INV-603"));
+    Query query(*db, QStringLiteral("qryInvErf"));
+    EXPECT_EQ(lookUpCaptureArticle(query, QStringLiteral("P-600"), std::nullopt, {}).runningNumber, 3);
+    EXPECT_EQ(lookUpCaptureArticle(query, QStringLiteral("P-600"), 5, {}).number, QStringLiteral("INV-605"));
+}
+
+TEST_P(CaptureLookupTest, APieceWithoutNumberIsCountedUnderArticleAndRunningNumber)
+{
+    exec(QStringLiteral("insert into ~MART (ARTNR, TYP, ARTIKELART, EINZELARTIKEL, CHARGENZWANG, BESTANDSOLL,"
+                        " BESTANDNICHTDISP, BESTANDAKT, BESTANDAKTVERK) values ('P-700', 'Bohle', 1, 1, 0, 2, 0, 2, 0)"));
+    exec(QStringLiteral("insert into ~MARTEINZ (ARTNR, LFDNR, INVENTARNR, IDENTNR, KENNZMIETEVERKAUF) values "
+                        "('P-700', 4, '', 'SN-74', 2)"));
+    // Another article's booking without number is no earlier count of this piece.
+    addBooking(1, QString(), 5, 0, QString(), QString(), QStringLiteral("N-500"));
+    const CaptureLookup result = lookUp(QStringLiteral("P-700"));
+    EXPECT_TRUE(result.pieceFound);
+    EXPECT_TRUE(result.bookedByArticle());
+    EXPECT_EQ(result.runningNumber, 4);
+    EXPECT_TRUE(result.singlePieceBooking);
+    EXPECT_FALSE(result.previousTotal.has_value());
+    addBooking(1, QString(), 1, 0, QString(), QString(), QStringLiteral("P-700"), 4);
+    ASSERT_TRUE(lookUp(QStringLiteral("P-700")).previousTotal.has_value());
+    EXPECT_DOUBLE_EQ(*lookUp(QStringLiteral("P-700")).previousTotal, 1);
 }
 
 TEST_P(CaptureLookupTest, ServiceArticlesCannotBeCounted)
@@ -116,6 +176,26 @@ TEST_P(CaptureLookupTest, CustomerVariantProposesBookStockForIndividualArticles)
     const CaptureLookup result = lookUp(QStringLiteral("INV-201"), {false, QString(), true});
     EXPECT_FALSE(result.singlePieceBooking);
     EXPECT_EQ(result.quantities, (CaptureQuantities{3, 3, 3, 0, 0}));
+}
+
+TEST_P(CaptureLookupTest, TheHintLooksAtTheBookingsTheReplacementCancels)
+{
+    // With several stores only the chosen branch; in single-store mode all.
+    addBooking(1, QStringLiteral("INV-100"), 5, 0, kBranch);
+    addBooking(1, QStringLiteral("INV-100"), 2, 0, kOtherBranch);
+    const CaptureLookup multi = lookUp(QStringLiteral("INV-100"), {true, kOtherBranch, false});
+    ASSERT_TRUE(multi.previousTotal.has_value());
+    EXPECT_DOUBLE_EQ(*multi.previousTotal, 2);
+    EXPECT_FALSE(lookUp(QStringLiteral("INV-100"), {true, QStringLiteral("F3"), false}).previousTotal.has_value());
+    const CaptureLookup single = lookUp(QStringLiteral("INV-100"), {false, kOtherBranch, false});
+    ASSERT_TRUE(single.previousTotal.has_value());
+    EXPECT_DOUBLE_EQ(*single.previousTotal, 7);
+    // Bookings without number: the article's own, not any other article's.
+    addBooking(1, QString(), 4, 0, QString(), QString(), QStringLiteral("N-500"));
+    addBooking(1, QString(), 30, 0, QString(), QString(), QStringLiteral("X"));
+    const CaptureLookup article = lookUp(QStringLiteral("N-500"));
+    ASSERT_TRUE(article.previousTotal.has_value());
+    EXPECT_DOUBLE_EQ(*article.previousTotal, 4);
 }
 
 TEST_P(CaptureLookupTest, AnEarlierCurrentBookingGivesThePreviousTotal)
@@ -209,14 +289,38 @@ TEST(CaptureQuantitiesTest, AdditionsGoToTheRightPart)
 {
     CaptureQuantities q{3, 3, 3, 0, 0};
     addToPreviousCapture(q, 5, 2.5, QStringLiteral("M"));
-    EXPECT_EQ(q, (CaptureQuantities{7.5, 7.5, 3, 0, 0}));
+    EXPECT_EQ(q, (CaptureQuantities{7.5, 7.5, 7.5, 0, 0}));
     addToPreviousCapture(q, 5, 2.5, QStringLiteral("V"));
-    EXPECT_EQ(q, (CaptureQuantities{7.5, 0, 3, 0, 7.5}));
+    EXPECT_EQ(q, (CaptureQuantities{7.5, 0, 0, 0, 7.5}));
     addCaptureSale(q, 11);
-    EXPECT_EQ(q, (CaptureQuantities{18.5, 0, 3, 0, 18.5}));
+    EXPECT_EQ(q, (CaptureQuantities{18.5, 0, 0, 0, 18.5}));
     // The batch stock always becomes the sale quantity.
     takeCaptureBatch(q, 25);
-    EXPECT_EQ(q, (CaptureQuantities{25, 0, 3, 0, 25}));
+    EXPECT_EQ(q, (CaptureQuantities{25, 0, 0, 0, 25}));
+}
+
+TEST(CaptureQuantitiesTest, TakingThePreviousQuantityLeavesTheFiguresConsistent)
+{
+    struct Case
+    {
+        CaptureQuantities proposal;
+        double previous, additional;
+        const char *letter;
+        CaptureQuantities expected;
+    };
+    const Case cases[] = {
+        // the part not available stays, the available part takes the rest
+        {{8, 7, 5, 2, 1}, 7, 3, "M", {10, 10, 8, 2, 0}},
+        // more not available than the new rental part: all of it is not available
+        {{8, 7, 1, 6, 1}, 2, 2, "M", {4, 4, 0, 4, 0}},
+        {{8, 7, 5, 2, 1}, 40, 2, "V", {42, 0, 0, 0, 42}},
+    };
+    for (const Case &c : cases) {
+        CaptureQuantities q = c.proposal;
+        addToPreviousCapture(q, c.previous, c.additional, QString::fromLatin1(c.letter));
+        EXPECT_EQ(q, c.expected);
+        EXPECT_EQ(checkCaptureQuantities(q), QuantityCheck::Consistent);
+    }
 }
 
 TEST(CaptureQuantitiesTest, HistoryLineShowsTheBooking)
@@ -341,15 +445,44 @@ TEST_P(CaptureBookingTest, SavingTheSameNumberAgainCancelsTheEarlierBooking)
     EXPECT_DOUBLE_EQ(bookings(QStringLiteral("INV-100")).last().value("MENGE_MIETE").toDouble(), 4);
 }
 
-TEST_P(CaptureBookingTest, TheReplacementCountsInTheBranchAndCancelsInAllBranches)
+TEST_P(CaptureBookingTest, WithSeveralStoresTheReplacementStaysInTheBranch)
 {
-    // Only another branch has a current booking: not counted, both stay current.
+    // "Menge übernehmen" in the second branch carried only that branch's
+    // count: the first branch's booking stays, nothing is counted twice.
+    addBooking(1, QStringLiteral("INV-100"), 2, 0, kOtherBranch);
+    addBooking(1, QStringLiteral("INV-100"), 3, 0, kBranch);
+    ASSERT_EQ(save(row(QStringLiteral("INV-100"), 7, 0), true), CaptureSaveResult::Saved);
+    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{1, 4, 1}));
+}
+
+TEST_P(CaptureBookingTest, InSingleStoreModeTheReplacementTakesEveryBranch)
+{
+    // The hint summed them all, so the new booking carries them all.
     addBooking(1, QStringLiteral("INV-100"), 2, 0, kOtherBranch);
     ASSERT_EQ(save(row(QStringLiteral("INV-100"), 3, 0)), CaptureSaveResult::Saved);
-    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{1, 1}));
-    // Now the chosen branch has one: every current booking of the number goes.
-    ASSERT_EQ(save(row(QStringLiteral("INV-100"), 5, 0)), CaptureSaveResult::Saved);
-    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{4, 4, 1}));
+    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{4, 1}));
+}
+
+TEST_P(CaptureBookingTest, ABookingWithoutNumberReplacesOnlyItsArticlesBooking)
+{
+    addBooking(1, QString(), 5, 0, kBranch, QString(), QStringLiteral("N-500"));
+    addBooking(1, QString(), 8, 0, kBranch, QString(), QStringLiteral("X"));
+    addBooking(1, QString(), 1, 0, kBranch, QString(), QStringLiteral("P-700"), 4);
+    BookingRow r = row(QString(), 9, 0);
+    r.articleNumber = QStringLiteral("N-500");
+    r.runningNumber = 0;
+    ASSERT_EQ(save(r), CaptureSaveResult::Saved);
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("N-500")), (QList<int>{4, 1}));
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("X")), (QList<int>{1}));
+    // A piece without number is its own count: running number 4, not the article's others.
+    BookingRow piece = row(QString(), 1, 0);
+    piece.articleNumber = QStringLiteral("P-700");
+    piece.runningNumber = 5;
+    ASSERT_EQ(save(piece), CaptureSaveResult::Saved);
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("P-700")), (QList<int>{1, 1}));
+    piece.runningNumber = 4;
+    ASSERT_EQ(save(piece), CaptureSaveResult::Saved);
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("P-700")), (QList<int>{4, 1, 1}));
 }
 
 TEST_P(CaptureBookingTest, WithABatchOnlyTheSameBatchIsReplaced)
@@ -409,9 +542,14 @@ TEST_P(CaptureBookingTest, CancellationHitsEveryBranchAndBatch)
     addBooking(2, QStringLiteral("INV-300"), 0, 3, kBranch);
     addBooking(1, QStringLiteral("INV-100"), 1, 0, kBranch);
     Query query(*db, QStringLiteral("qryInvErf"));
-    cancelCurrentBookings(query, QStringLiteral("INV-300"));
+    cancelCurrentBookings(query, BookingKey{QStringLiteral("INV-300"), QString(), 0});
     EXPECT_EQ(bookingKinds(QStringLiteral("INV-300")), (QList<int>{4, 4, 2}));
     EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{1}));
+    // With several stores, the chosen branch's only, as the hint showed them.
+    addBooking(1, QStringLiteral("INV-100"), 2, 0, kOtherBranch);
+    cancelCurrentBookings(query, BookingKey{QStringLiteral("INV-100"), QString(), 0},
+                          duplicateBranchScope(true, kOtherBranch));
+    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{1, 4}));
 }
 
 TEST_P(CaptureBookingTest, HostileTextsAreStoredAsTheFormatterDefines)

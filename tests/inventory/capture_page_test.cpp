@@ -325,18 +325,46 @@ TEST_P(CapturePageTest, TakingTheAdditionalQuantityReplacesTheEarlierBooking)
     EXPECT_FALSE(shown("panErfHinweisStorno"));
     EXPECT_DOUBLE_EQ(quantity("editErfMenge"), 5);
     EXPECT_DOUBLE_EQ(quantity("editErfMengeMiete"), 5);
-    // The proposed split (5 + 2) no longer matches: warned once, focus back to the total.
-    ASSERT_EQ(prompter.shown.size(), 1);
-    EXPECT_EQ(prompter.lastText(),
-              QStringLiteral("Die eingegebene Miet-Gesamt-Menge stimmt nicht mit Disponierbar/Nicht-disponierbar überein!"));
-    EXPECT_EQ(focusName(), QStringLiteral("editErfMenge"));
-    // The check only warns: the same quantities go through the second time.
-    child<QPushButton>("btnErfOk")->setFocus();
-    EXPECT_EQ(prompter.shown.size(), 1);
+    // The rental split follows: the part not available (2) stays, the rest is available.
+    EXPECT_DOUBLE_EQ(quantity("editErfMengeMieteDisponierbar"), 3);
+    EXPECT_DOUBLE_EQ(quantity("editErfMengeMieteNichtDisponierbar"), 2);
+    EXPECT_DOUBLE_EQ(quantity("editErfMengeVerkauf"), 0);
+    // The figures agree: no warning on the way to OK.
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+    ASSERT_EQ(focusName(), QStringLiteral("btnErfOk"));
     enter();
 
     EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{4, 1}));
-    EXPECT_DOUBLE_EQ(bookings(QStringLiteral("INV-100")).last().value("MENGE_MIETE").toDouble(), 5);
+    const QVariantMap saved = bookings(QStringLiteral("INV-100")).last();
+    EXPECT_DOUBLE_EQ(saved.value("MENGE_MIETE").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(saved.value("MENGE_MIETE_BESTANDSOLL").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(saved.value("MENGE_MIETE_BESTANDNICHTDISP").toDouble(), 2);
+}
+
+TEST_P(CapturePageTest, AnArticleWithoutPiecesIsCountedByItsArticleNumber)
+{
+    openPage();
+    scan(QStringLiteral("N-500"));
+    // No "nicht gefunden": the article is shown as a quantity article.
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(text("editErfInvNr"), QStringLiteral("N-500"));
+    EXPECT_EQ(text("editErfArtNr"), QStringLiteral("N-500"));
+    EXPECT_EQ(text("editErfTyp"), QStringLiteral("Kette"));
+    EXPECT_EQ(text("editErfArt"), QStringLiteral("M"));
+    EXPECT_TRUE(child<QLineEdit>("editErfArtNr")->isReadOnly());
+    ASSERT_TRUE(shown("grpErfMenge"));
+    EXPECT_DOUBLE_EQ(quantity("editErfMenge"), 9);
+    ASSERT_EQ(focusName(), QStringLiteral("editErfMenge"));
+    child<QPushButton>("btnErfOk")->click();
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("N-500")), (QList<int>{1}));
+
+    // Counted again (here through the article search): the earlier count is
+    // the article's, and saving replaces it.
+    page->takeArticleFromSearch(QStringLiteral("N-500"), std::nullopt);
+    ASSERT_TRUE(shown("panErfHinweisStorno"));
+    EXPECT_DOUBLE_EQ(quantity("editErfMengeBisher"), 9);
+    child<QPushButton>("btnErfOk")->click();
+    EXPECT_EQ(articleBookingKinds(QStringLiteral("N-500")), (QList<int>{4, 1}));
 }
 
 TEST_P(CapturePageTest, TheHintCancelsEveryCurrentBookingOfTheNumber)
@@ -491,10 +519,15 @@ TEST_P(CapturePageTest, MultiStoreBooksForTheChosenBranchOnly)
 
     ctx->setSelectedBranch(kBranch);
     EXPECT_EQ(child<QLabel>("labErfFiliale")->text(), QStringLiteral("Filiale: F1"));
+    // Another branch's count is not this branch's earlier count: no hint,
+    // as saving would not replace it.
+    addBooking(1, QStringLiteral("INV-100"), 3, 0, kOtherBranch);
     scan(QStringLiteral("INV-100"));
+    EXPECT_FALSE(shown("panErfHinweisStorno"));
     EXPECT_DOUBLE_EQ(quantity("editErfMenge"), 7);
     child<QPushButton>("btnErfOk")->click();
-    EXPECT_EQ(bookings(QStringLiteral("INV-100")).value(0).value("FILIALE").toString(), kBranch);
+    EXPECT_EQ(bookings(QStringLiteral("INV-100")).value(1).value("FILIALE").toString(), kBranch);
+    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{1, 1}));
 }
 
 TEST_P(CapturePageTest, ArticleSearchAndCustomerVariant)

@@ -74,13 +74,14 @@ int CaptureFixture::count(const QString &countSql)
 }
 
 void CaptureFixture::addBooking(int kind, const QString &inventoryNumber, double rental, double sale,
-                                const QString &branch, const QString &batch)
+                                const QString &branch, const QString &batch, const QString &articleNumber,
+                                int runningNumber)
 {
     const SqlFormat &f = db->format();
     exec(QStringLiteral("insert into ~INVENTUR (INVENTURNAME, BUCHART, MENGE_MIETE, MENGE_VERKAUF, INVENTARNR,"
-                        " ARTNR, FILIALE, CHARGENNR) values (")
+                        " ARTNR, LFDNR, FILIALE, CHARGENNR) values (")
          + QStringList{f.QuoteSqlString(kPeriodName), f.SqlInt(kind), f.SqlFloat(rental), f.SqlFloat(sale),
-                       f.QuoteSqlString(inventoryNumber), f.QuoteSqlString(QStringLiteral("X")),
+                       f.QuoteSqlString(inventoryNumber), f.QuoteSqlString(articleNumber), f.SqlInt(runningNumber),
                        f.QuoteSqlString(branch), f.QuoteSqlString(batch)}
                .join(QLatin1Char(','))
          + QLatin1Char(')'));
@@ -99,6 +100,17 @@ QList<QVariantMap> CaptureFixture::bookings(const QString &inventoryNumber)
         rows.append(row);
     }
     return rows;
+}
+
+QList<int> CaptureFixture::articleBookingKinds(const QString &articleNumber)
+{
+    Query q(*db, QStringLiteral("fixture"));
+    OpenSql(q, {QStringLiteral("select BUCHART from ~INVENTUR where INVENTARNR='' and ARTNR=")
+                + db->format().QuoteSqlString(articleNumber) + QStringLiteral(" order by PROTNR")});
+    QList<int> kinds;
+    for (; !q.eof(); q.next())
+        kinds.append(q.field(0).asInteger());
+    return kinds;
 }
 
 QList<int> CaptureFixture::bookingKinds(const QString &inventoryNumber)

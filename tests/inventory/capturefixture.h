@@ -31,7 +31,10 @@ protected:
 
     // A booking row written directly, for the cases that need an earlier one.
     void addBooking(int kind, const QString &inventoryNumber, double rental, double sale,
-                    const QString &branch = QString(), const QString &batch = QString());
+                    const QString &branch = QString(), const QString &batch = QString(),
+                    const QString &articleNumber = QStringLiteral("X"), int runningNumber = 0);
+    // The kinds of the article's bookings made without inventory number, by PROTNR.
+    QList<int> articleBookingKinds(const QString &articleNumber);
 
     // The bookings of the number ordered by PROTNR, each as column -> value.
     QList<QVariantMap> bookings(const QString &inventoryNumber);

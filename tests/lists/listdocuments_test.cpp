@@ -253,6 +253,7 @@ TEST_P(ListDocuments, DifferenceListEvaluatesArticlesAsCounted)
     insertRows(kArticleColumns, {QStringLiteral("'S1', 'T', 'Serie', 1, 1, 1, 0, 'L1', 2, 0, 2, 0"),
                                  QStringLiteral("'Q1', 'T', 'Menge ohne Stück', 2, 0, 1, 0, 'L1', 0, 0, 0, 5"),
                                  QStringLiteral("'Q2', 'T', 'Menge gezählt', 2, 0, 1, 0, 'L1', 0, 0, 0, 6"),
+                                 QStringLiteral("'Q3', 'T', 'Menge ungezählt', 2, 0, 1, 0, 'L1', 0, 0, 0, 3"),
                                  QStringLiteral("'Z1', 'T', 'Nichts', 2, 0, 1, 0, 'L1', 0, 0, 0, 0")});
     insertRows(kPieceColumns, {QStringLiteral("'S1', 1, 2, 's-1', 'OK', 0"), QStringLiteral("'S1', 2, 2, 's-2', 'OK', 0"),
                                QStringLiteral("'Q2', 1, 1, 'q-2', '', 0")});
@@ -262,20 +263,29 @@ TEST_P(ListDocuments, DifferenceListEvaluatesArticlesAsCounted)
     // Two bookings of the first piece: as many as pieces, so no row.
     addBooking(1, QStringLiteral("S1"), QStringLiteral("s-1"), 1, 0, QStringLiteral("2024-03-05"));
     addBooking(2, QStringLiteral("S1"), QStringLiteral("s-1"), 1, 0, QStringLiteral("2024-03-06"));
-    // A booking without a number must not count for an article without pieces.
+    // An article without pieces is counted under its article number, with
+    // an empty inventory number; another article's booking without number
+    // does not count for it, and one whose article does not exist is
+    // listed without article.
     addBooking(1, QStringLiteral("Q1"), QString(), 0, 5, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("FEHLT-1"), QString(), 0, 3, QStringLiteral("2024-03-05"));
     addBooking(1, QStringLiteral("Q2"), QStringLiteral("q-2"), 0, 6, QStringLiteral("2024-03-05"));
     DifferenceListOptions o;
     o.range = 1;
-    o.bookingsWithoutArticle = false;
     const QString document = differenceList(o, listContext());
     EXPECT_TRUE(rowWith(document, QStringLiteral("S1")).isEmpty());
+    EXPECT_TRUE(rowWith(document, QStringLiteral("Q1")).isEmpty()) << "counted by article number";
     EXPECT_TRUE(rowWith(document, QStringLiteral("Q2")).isEmpty()) << "counted as booked";
     EXPECT_TRUE(rowWith(document, QStringLiteral("Z1")).isEmpty()) << "nothing booked, nothing counted";
-    const QString q1 = rowWith(document, QStringLiteral("Q1"));
-    EXPECT_TRUE(q1.contains(QStringLiteral(">5,0 </td>"))) << q1.toStdString();
-    EXPECT_TRUE(q1.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=right VALIGN=top>-5,0 </td>"))) << q1.toStdString();
+    const QString q3 = rowWith(document, QStringLiteral("Q3"));
+    EXPECT_TRUE(q3.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=right VALIGN=top>-3,0 </td>"))) << q3.toStdString();
+    const qsizetype withoutArticle = document.indexOf(QStringLiteral("Inventur-Erfassung ohne Artikel"));
+    ASSERT_GE(withoutArticle, 0);
+    const QString section = document.mid(withoutArticle);
+    EXPECT_TRUE(section.contains(QStringLiteral(">FEHLT-1&nbsp; </td>")));
+    EXPECT_FALSE(section.contains(QStringLiteral(">Q1&nbsp; </td>"))) << "its article exists";
     EXPECT_EQ(document, differenceList(o, listContext(), ListDataMode::PerArticle));
+    o.bookingsWithoutArticle = false;
 
     // One more piece in stock: the serialised article differs; the piece
     // counted by a taken-over booking only is listed as not counted.

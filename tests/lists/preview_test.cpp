@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -99,7 +101,8 @@ protected:
         viewer->resize(800, 600);
     }
 
-    std::unique_ptr<TPreviewForm> openPreview(int rows)
+    // Shows the preview; by default once all its pages are made.
+    std::unique_ptr<TPreviewForm> openPreview(int rows, bool allPages = true)
     {
         ShowListFile(viewer.get(), writeLongList(dir.path(), rows));
         bool cancelled = true;
@@ -108,6 +111,9 @@ protected:
         preview->setWindowState(Qt::WindowNoState);
         preview->resize(1000, 760);
         preview->show();
+        if (allPages) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->allPagesMade(); }, 60000));
+        }
         return preview;
     }
 
@@ -304,6 +310,78 @@ TEST_F(Preview, PrintsAPageRangeToPdf)
     const QString all = QDir(dir.path()).filePath(QStringLiteral("alle.pdf"));
     ASSERT_TRUE(printHtmlToPdf(viewer->fileName(), all, PageSetup()));
     EXPECT_EQ(pdfPages(all), preview->pageCount());
+}
+
+TEST_F(Preview, ShowsTheFirstPageWhileTheOthersAreMade)
+{
+    auto preview = openPreview(4000, false);
+    auto *label = child<QLabel>(preview.get(), "CurPageLabel");
+    // Shown with its first page; the others are still to be made.
+    EXPECT_EQ(preview->pageCount(), 1);
+    EXPECT_FALSE(preview->allPagesMade());
+    EXPECT_EQ(label->text(), QStringLiteral("Seite 1 von …"));
+    EXPECT_TRUE(child<QToolButton>(preview.get(), "NextPageBut")->isEnabled());
+    // A page not made yet is made when it is asked for, and no more.
+    QTest::keyClick(preview.get(), Qt::Key_PageDown);
+    QTest::keyClick(preview.get(), Qt::Key_PageDown);
+    EXPECT_EQ(preview->currentPage(), 2);
+    EXPECT_EQ(preview->pageCount(), 3);
+    // The window goes on answering while the rest is made.
+    int answered = 0;
+    while (!preview->allPagesMade()) {
+        QTest::keyClick(preview.get(), answered % 2 ? Qt::Key_PageUp : Qt::Key_PageDown);
+        ++answered;
+        QTest::qWait(1);
+    }
+    EXPECT_GT(answered, 1);
+    const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+    if (!keep.isEmpty())
+        preview->grab().save(QDir(keep).filePath(QStringLiteral("vorschau.png")));
+    const int pages = preview->pageCount();
+    EXPECT_GT(pages, 20);
+    EXPECT_EQ(label->text(), QStringLiteral("Seite %1 von %2").arg(preview->currentPage() + 1).arg(pages));
+    QTest::keyClick(preview.get(), Qt::Key_End);
+    EXPECT_EQ(preview->currentPage(), pages - 1);
+}
+
+TEST_F(Preview, TheLastPageIsMadeWhenAskedFor)
+{
+    auto preview = openPreview(4000, false);
+    ASSERT_FALSE(preview->allPagesMade());
+    QTest::keyClick(preview.get(), Qt::Key_End);
+    EXPECT_TRUE(preview->allPagesMade());
+    EXPECT_EQ(preview->currentPage(), preview->pageCount() - 1);
+    EXPECT_EQ(child<QLabel>(preview.get(), "CurPageLabel")->text(),
+              QStringLiteral("Seite %1 von %1").arg(preview->pageCount()));
+}
+
+TEST_F(Preview, OpensAtMostOfTheScreen)
+{
+    ShowListFile(viewer.get(), writeLongList(dir.path(), 10));
+    bool cancelled = true;
+    auto preview = TPreviewForm::create(nullptr, viewer.get(), settingsFile, RegionalSettings::german(), &cancelled);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(preview->width(), screen.width() * 8 / 10);
+    EXPECT_GE(preview->height(), screen.height() * 8 / 10);
+}
+
+TEST_F(Preview, PageSetupShowsItsLabelsWholeAndMarginsWithADecimalComma)
+{
+    TDlgSeiteEinrichten dialog;
+    PageSetup setup;
+    setup.marginLeft = 2.5;
+    dialog.setPageSetup(setup);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("seditSeiteRandLinks"))->text(), QStringLiteral("2,50"));
+    for (const char *name : {"rbSeiteHochformat", "rbSeiteQuerformat"}) {
+        auto *radio = dialog.findChild<QRadioButton *>(QString::fromLatin1(name));
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << name;
+        EXPECT_TRUE(radio->parentWidget()->rect().contains(radio->geometry())) << name;
+    }
+    const QString keep = qEnvironmentVariable("VK_LISTS_KEEP");
+    if (!keep.isEmpty())
+        dialog.grab().save(QDir(keep).filePath(QStringLiteral("seiteeinrichten.png")));
 }
 
 TEST_F(Preview, AbbruchStopsTheFormatting)

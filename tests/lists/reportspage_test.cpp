@@ -4,6 +4,7 @@
 #include "inventory/core/inventoryperiod.h"
 #include "lists/core/reporttemplates.h"
 #include "lists/ui/filelistbox.h"
+#include "lists/ui/previewform.h"
 #include "lists/ui/reportspage.h"
 #include "reportfixture.h"
 
@@ -19,7 +20,9 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -171,7 +174,21 @@ TEST_P(ReportsPageTest, PrintsAndExportsTheShownReport)
 {
     showValuation();
     prompter.printToFile = tempDir.filePath(QStringLiteral("druck.pdf"));
+    // The report comes up in the print preview; printed from there.
+    int previewPages = 0;
+    std::function<void()> answerPreview = [&] {
+        auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible()) {
+            QTimer::singleShot(10, answerPreview);
+            return;
+        }
+        previewPages = preview->pageCount();
+        QTest::keyClick(preview, Qt::Key_F12);
+        QTest::keyClick(preview, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, answerPreview);
     click(QStringLiteral("btnAuswertungDrucken"));
+    EXPECT_GE(previewPages, 1);
     EXPECT_EQ(prompter.printDialogs, 1);
     EXPECT_GT(QFileInfo(prompter.printToFile).size(), 1000);
 

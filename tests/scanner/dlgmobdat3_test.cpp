@@ -1,6 +1,7 @@
 #include "printers.h"
 #include "common/profilefile.h"
 #include "ptypair.h"
+#include "scanner/core/serialdevice.h"
 #include "scanner/core/tserial.h"
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/dlgportwahl.h"
@@ -108,19 +109,97 @@ TEST_P(ScannerDialogTest, StoredRateAndHandshakeApply)
     EXPECT_EQ(child<QPushButton>(dialog.get(), QStringLiteral("fcShapeBtnCOM"))->text().toStdString(), "«««« COM1");
 }
 
-TEST_P(ScannerDialogTest, PortThatCannotBeOpenedIsReportedAndTheDialogStaysUsable)
+// One message that names the port and the cause; the dialog stays usable.
+TEST_P(ScannerDialogTest, PortThatCannotBeOpenedIsReportedOnceAndTheDialogStaysUsable)
 {
-    writeSettings("[Scanner]\r\nCOM3=" + QDir(tempDir.path()).filePath(QStringLiteral("fehlt")).toLocal8Bit() + "\r\n");
+    const QString missing = QDir(tempDir.path()).filePath(QStringLiteral("fehlt"));
+    struct Case
+    {
+        QByteArray settings;
+        std::string text;
+    };
+    const QList<Case> cases = {
+        {"[Scanner]\r\nCOM3=" + missing.toLocal8Bit() + "\r\n",
+         "Der Scanner-Port COM3 (" + missing.toStdString()
+             + ") kann nicht geöffnet werden.\r\n\r\nDas Gerät ist nicht vorhanden. Bitte prüfen Sie, ob die "
+               "Übertragungseinheit angeschlossen ist, oder wählen Sie mit \"COM-Port ändern\" den richtigen Port."},
+        {"[Scanner]\r\nGeraet=/dev/null\r\n",
+         "Der Scanner-Port /dev/null kann nicht geöffnet werden.\r\n\r\n"
+         "Das Gerät ist keine serielle Schnittstelle."},
+    };
+    for (const Case &c : cases) {
+        prompter.clear();
+        writeSettings(c.settings);
+        const auto dialog = openDialog();
+        EXPECT_FALSE(dialog->serial().IsOpen());
+        ASSERT_EQ(prompter.shown.size(), 1);
+        EXPECT_EQ(prompter.shown.at(0).icon, MsgIcon::Warning);
+        EXPECT_EQ(prompter.shown.at(0).text.toStdString(), c.text);
+        EXPECT_EQ(prompter.beeps, 1);
+        click(dialog.get(), QStringLiteral("btnTest"));
+        EXPECT_EQ(dialog->scannedRows().size(), 3);
+    }
+}
+
+// A second user of the port (another program) is named as such.
+// Each cause of a failed open has its own text; the group hint only where a
+// group is named.
+TEST(ScannerPortMessage, NamesThePortAndTheCause)
+{
+    struct Case
+    {
+        SerialOpenFailure failure;
+        QString group;
+        std::string cause;
+    };
+    const QList<Case> cases = {
+        {SerialOpenFailure::NoPermission, QStringLiteral("dialout"),
+         "Sie haben keine Berechtigung, das Gerät zu öffnen.\r\nDer Benutzer muss Mitglied der Gruppe \"dialout\" "
+         "sein, der das Gerät gehört (danach neu anmelden)."},
+        {SerialOpenFailure::NoPermission, QString(), "Sie haben keine Berechtigung, das Gerät zu öffnen."},
+        {SerialOpenFailure::Busy, QStringLiteral("dialout"),
+         "Der Port wird bereits von einem anderen Programm benutzt. Bitte beenden Sie dieses Programm und öffnen "
+         "Sie den Dialog erneut."},
+        {SerialOpenFailure::Other, QString(), "Meldung des Systems: Input/output error"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TDlgMobDat3::openFailureText(QStringLiteral("ttyUSB0"), c.failure, c.group,
+                                               QStringLiteral("Input/output error"))
+                      .toStdString(),
+                  "Der Scanner-Port ttyUSB0 kann nicht geöffnet werden.\r\n\r\n" + c.cause);
+    }
+}
+
+TEST_P(ScannerDialogTest, PortInUseIsNamedAsSuch)
+{
+    writeSettings("[Scanner]\r\nGeraet=" + pty.slavePath().toLocal8Bit() + "\r\n");
+    const auto first = openDialog();
+    ASSERT_TRUE(first->serial().IsOpen());
+    const auto second = openDialog();
+    EXPECT_FALSE(second->serial().IsOpen());
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.lastText().toStdString(),
+              "Der Scanner-Port " + pty.slavePath().toStdString()
+                  + " kann nicht geöffnet werden.\r\n\r\nDer Port wird bereits von einem anderen Programm benutzt. "
+                    "Bitte beenden Sie dieses Programm und öffnen Sie den Dialog erneut.");
+}
+
+// A handshake the platform cannot run is named when the port opens without it.
+TEST_P(ScannerDialogTest, UnavailableHandshakeIsReportedWhenOpening)
+{
+    writeSettings("[Scanner]\r\nGeraet=" + pty.slavePath().toLocal8Bit() + "\r\nFlowMode=0\r\n");
     const auto dialog = openDialog();
-    EXPECT_FALSE(dialog->serial().IsOpen());
-    ASSERT_EQ(prompter.shown.size(), 2);
-    EXPECT_EQ(prompter.shown.at(0).icon, MsgIcon::Warning);
-    EXPECT_EQ(prompter.shown.at(0).text.toStdString(), "Fehler 2 beim Öffnen des Scanner-Ports!");
-    EXPECT_EQ(prompter.shown.at(1).text.toStdString(),
-              "Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\nOperation abgebrochen");
-    EXPECT_EQ(prompter.beeps, 2);
-    click(dialog.get(), QStringLiteral("btnTest"));
-    EXPECT_EQ(dialog->scannedRows().size(), 3);
+    EXPECT_TRUE(dialog->serial().IsOpen());
+    EXPECT_EQ(dialog->serial().FlowMode(), fcDTR_DSR);
+    if (SerialDevice::supportsFlowControl(fcDTR_DSR)) {
+        EXPECT_TRUE(prompter.shown.isEmpty());
+        return;
+    }
+    EXPECT_TRUE(dialog->serial().HandshakeUnavailable());
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.lastText().toStdString(),
+              "Die Flusskontrolle DTR/DSR ist an diesem Port nicht verfügbar; der Scanner-Port "
+                  + pty.slavePath().toStdString() + " wurde ohne Handshake geöffnet.");
 }
 
 TEST_P(ScannerDialogTest, StoredRateThatIsNoNumberLeavesThePortClosed)
@@ -270,8 +349,8 @@ TEST_P(ScannerDialogTest, PortChangeReopensOnTheNewPort)
     EXPECT_EQ(dialog->serial().Port(), 1);
     EXPECT_EQ(dialog->serial().EffectiveDeviceName(), other.slavePath());
     EXPECT_EQ(dialog->scannerSettings().portIndex, 0);
-    // The arrow keeps its caption until the next opening.
-    EXPECT_EQ(child<QPushButton>(dialog.get(), QStringLiteral("fcShapeBtnCOM"))->text().toStdString(), "«««« COM3");
+    // The arrow names the port now open.
+    EXPECT_EQ(child<QPushButton>(dialog.get(), QStringLiteral("fcShapeBtnCOM"))->text().toStdString(), "«««« COM1");
 }
 
 TEST_P(ScannerDialogTest, ConfirmedRowsAreBookedForTheCapturePage)

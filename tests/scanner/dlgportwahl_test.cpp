@@ -1,5 +1,6 @@
 #include "printers.h"
 #include "session/appcontext.h"
+#include "scanner/core/serialdevice.h"
 #include "scanner/ui/dlgportwahl.h"
 #include "scanner/ui/radiogroup.h"
 #include "support/scriptedprompter.h"
@@ -177,6 +178,60 @@ TEST_F(PortDialogTest, SettingsFileThatCannotBeWrittenKeepsTheDialogOpen)
     EXPECT_EQ(prompter.beeps, 0);
     // The values held for the run have changed already.
     EXPECT_EQ(values.portIndex, 1);
+}
+
+// The ports the system reports are listed by name, description and maker;
+// a stored device it does not report stays listed, and a chosen one is
+// stored by its name.
+TEST_F(PortDialogTest, ListsTheSystemsPortsAndStoresTheChoiceByName)
+{
+    writeSettings("[Scanner]\r\nPort=2\r\nGeraet=/dev/ttyUSB7\r\n");
+    ScannerSettings values = ScannerSettings::read([this] {
+        ProfileFile ini(ctx.settingsFile);
+        ini.load();
+        return ini;
+    }());
+    ASSERT_EQ(values.device.toStdString(), "/dev/ttyUSB7");
+    TDlgPortWahl dialog(ctx, values);
+    show(dialog);
+    auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("cboGeraet"));
+    QStringList expected{QStringLiteral("COM-Port der Liste")};
+    for (const SerialPortEntry &port : SerialDevice::availablePorts())
+        expected << port.label();
+    expected << QStringLiteral("/dev/ttyUSB7 – nicht vorhanden");
+    QStringList listed;
+    for (int i = 0; i < devices->count(); ++i)
+        listed << devices->itemText(i);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(devices->currentIndex(), devices->count() - 1);
+
+    // A system port, when there is one, is chosen and stored by its name.
+    const QList<SerialPortEntry> ports = SerialDevice::availablePorts();
+    const QString chosen = ports.isEmpty() ? QString() : ports.first().name;
+    devices->setCurrentIndex(ports.isEmpty() ? 0 : 1);
+    prompter.answer(MsgResult::Yes);
+    clickOk(dialog);
+    ASSERT_GE(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown.first().text,
+              QStringLiteral("Wollen Sie den aktuellen Port /dev/ttyUSB7\r\ndurch ")
+                  + (chosen.isEmpty() ? QStringLiteral("3") : chosen) + QStringLiteral(" ersetzen?"));
+    EXPECT_EQ(values.device, chosen);
+    EXPECT_TRUE(settings().contains("Geraet=" + chosen.toLocal8Bit() + "\r\n"));
+}
+
+// A handshake the system cannot run is shown as such and cannot be chosen.
+TEST_F(PortDialogTest, UnavailableHandshakeIsShownAsSuch)
+{
+    TDlgPortWahl dialog(ctx);
+    show(dialog);
+    QRadioButton *dtrDsr = group(dialog, "rgrpFlowMode")->button(0);
+    if (SerialDevice::supportsFlowControl(fcDTR_DSR)) {
+        EXPECT_EQ(dtrDsr->text().toStdString(), "DTR/DSR");
+        EXPECT_TRUE(dtrDsr->isEnabled());
+    } else {
+        EXPECT_EQ(dtrDsr->text().toStdString(), "DTR/DSR (hier nicht verfügbar)");
+        EXPECT_FALSE(dtrDsr->isEnabled());
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +41,25 @@ public:
     void feed(const QByteArray &bytes) const
     {
         [[maybe_unused]] const ssize_t n = ::write(m_master, bytes.constData(), size_t(bytes.size()));
+    }
+    // Writes every byte, waiting while the line is full; for a writer of its
+    // own thread. False when the line stayed full for seconds.
+    bool sendAll(const QByteArray &bytes) const
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            pollfd p{m_master, POLLOUT, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return false;
+        }
+        return true;
     }
     // The line settings of the slave side, as the driver holds them.
     termios lineSettings() const

@@ -4,8 +4,13 @@
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/dlgportwahl.h"
 #include "scannerfixture.h"
+#include "widgets/widgetprompter.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -55,8 +60,36 @@ TEST_P(DialogLayoutTest, ScannerDialogPages)
 
 TEST_P(DialogLayoutTest, PortDialog)
 {
+    // A device the system does not report (a pseudo terminal) stays listed by its name.
+    PtyPair pty;
+    writeSettings("[Scanner]\r\nGeraet=" + pty.slavePath().toLocal8Bit() + "\r\n");
     TDlgPortWahl dialog(*ctx);
     check(dialog, "dlgportwahl");
+    auto *devices = dialog.findChild<QComboBox *>(QStringLiteral("cboGeraet"));
+    EXPECT_EQ(devices->currentText(), pty.slavePath() + QStringLiteral(" – Pseudo-Terminal"));
+}
+
+// The one message of a port that cannot be opened, as the program's prompter shows it.
+TEST_P(DialogLayoutTest, MissingPortMessage)
+{
+    writeSettings("[Scanner]\r\nCOM3=" + QDir(tempDir.path()).filePath(QStringLiteral("ttyUSB9")).toLocal8Bit()
+                  + "\r\n");
+    TDlgMobDat3 dialog(*ctx);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    WidgetPrompter boxes;
+    bool grabbed = false;
+    QTimer::singleShot(200, [&grabbed] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const QString folder = qEnvironmentVariable("VK_RENDER_DIR");
+        if (!folder.isEmpty())
+            box->grab().save(QDir(folder).filePath(QStringLiteral("scannerport_fehlt.png")));
+        grabbed = box->text().contains(QStringLiteral("kann nicht geöffnet werden"));
+        box->accept();
+    });
+    boxes.warning(prompter.shown.first().text);
+    EXPECT_TRUE(grabbed);
 }
 
 TEST_P(DialogLayoutTest, ImportDialogAfterStepOne)

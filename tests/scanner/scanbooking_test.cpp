@@ -24,10 +24,11 @@ protected:
         EnrichScanRow(q, row, QStringLiteral("SCAN"));
         return row;
     }
-    static ScanBookingTarget target(const QString &branch = QStringLiteral("F1"))
+    // With several stores unless said otherwise: the branch cases are theirs.
+    static ScanBookingTarget target(const QString &branch = QStringLiteral("F1"), bool multiStore = true)
     {
         return {kInventory, QStringLiteral("TEST"), branch, QStringLiteral("LAG1"), QStringLiteral("Makita"),
-                QStringLiteral("Regal 4"), 1};
+                QStringLiteral("Regal 4"), 1, multiStore};
     }
     int book(const QList<ScanRow> &rows, const ScanBookingTarget &to = target())
     {
@@ -124,7 +125,9 @@ TEST_P(ScanBookingTest, PieceScannedTwiceLeavesTheFirstBookingCancelled)
     EXPECT_DOUBLE_EQ(rows.at(1).rental, 1);
 }
 
-TEST_P(ScanBookingTest, PieceReplacesItsCurrentBookingsOfEveryBranchWhenTheBranchHasOne)
+// With several stores a piece replaces its current booking of the branch;
+// another branch's count of it is that branch's.
+TEST_P(ScanBookingTest, PieceReplacesItsCurrentBookingOfTheBranch)
 {
     addBooking(1, QStringLiteral("100024"), QStringLiteral("M-100"), 1, 0, QStringLiteral("F1"));
     addBooking(1, QStringLiteral("100024"), QStringLiteral("M-100"), 1, 0, QStringLiteral("F2"));
@@ -133,7 +136,7 @@ TEST_P(ScanBookingTest, PieceReplacesItsCurrentBookingsOfEveryBranchWhenTheBranc
     const QList<StoredBooking> rows = bookings();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows.at(0).kind, 4);
-    EXPECT_EQ(rows.at(1).kind, 4);
+    EXPECT_EQ(rows.at(1).kind, 1);
     // 100029 has no current booking in F1: the one of F2 stays.
     EXPECT_EQ(rows.at(2).kind, 1);
     EXPECT_EQ(rows.at(3).kind, 1);
@@ -167,6 +170,45 @@ TEST_P(ScanBookingTest, CountsOfAnotherBranchStayTheirs)
     EXPECT_DOUBLE_EQ(current.at(0).sale, 7);
     EXPECT_EQ(current.at(1).branch.toStdString(), "F1");
     EXPECT_DOUBLE_EQ(current.at(1).sale, 2);
+}
+
+TEST_P(ScanBookingTest, InSingleStoreModeTheCountsOfEveryBranchAreReplaced)
+{
+    // A piece: its bookings in every branch go.
+    addBooking(1, QStringLiteral("100024"), QStringLiteral("M-100"), 1, 0, QStringLiteral("F2"));
+    book({scanned(QStringLiteral("100024"), 1)}, target(QStringLiteral("F1"), false));
+    ASSERT_EQ(currentBookings().size(), 1);
+    EXPECT_EQ(currentBookings().at(0).branch, QStringLiteral("F1"));
+}
+
+TEST_P(ScanBookingTest, InSingleStoreModeTheCountsOfEveryBranchAreCarried)
+{
+    // The branch combo is hidden there: a branch's earlier count is the count.
+    addBooking(1, QStringLiteral("017324"), QStringLiteral("V-200"), 0, 7, QStringLiteral("F2"));
+    book({scanned(QStringLiteral("017324"), 2)}, target(QStringLiteral("F1"), false));
+    const QList<StoredBooking> current = currentBookings();
+    ASSERT_EQ(current.size(), 1);
+    EXPECT_DOUBLE_EQ(current.at(0).sale, 9);
+}
+
+TEST_P(ScanBookingTest, AnArticleWithoutPiecesIsBookedUnderItsArticleNumber)
+{
+    // V-210 has no piece rows: its article number finds it, and the booking
+    // carries the article number with an empty inventory number.
+    const ScanRow row = scanned(QStringLiteral("V-210"), 2);
+    EXPECT_EQ(row.articleNumber, QStringLiteral("V-210"));
+    EXPECT_EQ(row.articleKind, 2);
+    EXPECT_FALSE(row.runningNumber);
+    // Another article's booking without number is not its earlier count.
+    addBooking(1, QString(), QStringLiteral("V-220"), 0, 9, QStringLiteral("F1"));
+    book({row, scanned(QStringLiteral("V-210"), 3)});
+    const QList<StoredBooking> current = currentBookings();
+    ASSERT_EQ(current.size(), 2);
+    EXPECT_EQ(current.at(0).artnr, QStringLiteral("V-220"));
+    EXPECT_DOUBLE_EQ(current.at(0).sale, 9);
+    EXPECT_EQ(current.at(1).artnr, QStringLiteral("V-210"));
+    EXPECT_TRUE(current.at(1).number.isEmpty());
+    EXPECT_DOUBLE_EQ(current.at(1).sale, 5);
 }
 
 TEST_P(ScanBookingTest, EmptyNumberReplacesNothing)

@@ -1,6 +1,6 @@
 #include "printers.h"
 #include "ptypair.h"
-#include "scanner/core/serialtermios.h"
+#include "platform/termiosextras.h"
 #include "scanner/core/tserial.h"
 #include "support/scriptedprompter.h"
 
@@ -265,6 +265,8 @@ TEST_P(SerialLineTest, PropertiesReachTheDevice)
     EXPECT_EQ(tio.c_cc[VMIN], 0);
     EXPECT_EQ(tio.c_cc[VTIME], 0);
     EXPECT_EQ(::cfgetospeed(&tio), speed_t(B19200));
+    // A handshake the platform cannot run is reported, not dropped silently.
+    EXPECT_EQ(serial.HandshakeUnavailable(), c.flow == fcDTR_DSR && !SerialDevice::supportsFlowControl(fcDTR_DSR));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,11 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TermiosCase
 {
     const char *name;
-    quint8 byteSize;
-    quint8 parity;
-    quint8 stopBits;
-    quint32 flags;
-    tcflag_t cflag; // of CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS
+    bool checkParity;
     tcflag_t iflag; // of INPCK | IXON | IXOFF
 };
 
@@ -296,27 +294,25 @@ class ControlBlockTermiosTest : public ::testing::TestWithParam<TermiosCase>
 {
 };
 
-TEST_P(ControlBlockTermiosTest, TranslatesTheBlock)
+// The adapter adds only what Qt SerialPort leaves alone: framing and the
+// handshakes it sets itself stay untouched.
+TEST_P(ControlBlockTermiosTest, AddsWhatQtSerialPortLeavesOut)
 {
     const TermiosCase &c = GetParam();
-    SerialControlBlock block = SerialControlBlock::initial();
-    block.byteSize = c.byteSize;
-    block.parity = c.parity;
-    block.stopBits = c.stopBits;
-    block.flags = c.flags;
-    block.xonChar = 17;
-    block.xoffChar = 19;
+    platform::SerialExtras extras;
+    extras.checkParity = c.checkParity;
     termios tio{};
-    // Whatever the line had before must not survive.
-    tio.c_cflag = CS5 | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
-    tio.c_iflag = INPCK | IXON | IXOFF | ICRNL | ISTRIP | PARMRK;
+    const tcflag_t framing = CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+    tio.c_cflag = framing;
+    tio.c_iflag = (c.iflag & (IXON | IXOFF)) | IXANY | ICRNL | ISTRIP | PARMRK | IGNPAR | (c.iflag & INPCK ? 0 : INPCK);
     tio.c_lflag = ICANON | ECHO | ISIG;
     tio.c_oflag = OPOST;
-    controlBlockToTermios(block, tio);
-    EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS), c.cflag);
-    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 5;
+    platform::serialExtrasToTermios(extras, tio);
+    EXPECT_EQ(tio.c_cflag, framing);
     EXPECT_EQ(tio.c_iflag & (INPCK | IXON | IXOFF), c.iflag);
-    EXPECT_EQ(tio.c_iflag & (ICRNL | ISTRIP | PARMRK), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXANY | ICRNL | ISTRIP | PARMRK | IGNPAR), 0u);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(tio.c_cc[VSTART], 17);
@@ -327,14 +323,9 @@ TEST_P(ControlBlockTermiosTest, TranslatesTheBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ControlBlockTermiosTest,
-    ::testing::Values(TermiosCase{"EightNoneOne", 8, 0, 0, 0x1, CS8, 0},
-                      TermiosCase{"SevenEvenTwoChecked", 7, 2, 2, 0x3, CS7 | PARENB | CSTOPB, INPCK},
-                      TermiosCase{"Odd", 8, 1, 0, 0x1, CS8 | PARENB | PARODD, 0},
-                      TermiosCase{"Mark", 8, 3, 0, 0x1, CS8 | PARENB | PARODD | CMSPAR, 0},
-                      TermiosCase{"Space", 8, 4, 0, 0x1, CS8 | PARENB | CMSPAR, 0},
-                      TermiosCase{"RtsCts", 8, 0, 0, 0x2005, CS8 | CRTSCTS, 0},
-                      TermiosCase{"DtrDsrHasNoTerminalHandshake", 8, 0, 0, 0x0029, CS8, 0},
-                      TermiosCase{"XonXoff", 8, 0, 0, 0x0301, CS8, IXON | IXOFF}),
+    ::testing::Values(TermiosCase{"Unchecked", false, 0}, TermiosCase{"Checked", true, INPCK},
+                      TermiosCase{"XonXoffKept", false, IXON | IXOFF},
+                      TermiosCase{"XonXoffCheckedKept", true, IXON | IXOFF | INPCK}),
     [](const ::testing::TestParamInfo<TermiosCase> &info) { return std::string(info.param.name); });
 
 // --- Errors -------------------------------------------------------------------
@@ -370,6 +361,39 @@ TEST_F(SerialTest, ErrorsAreReportedAsNotifyErrorsSays)
         EXPECT_EQ(errors, 1);
         EXPECT_TRUE(prompter.shown.isEmpty());
     }
+}
+
+TEST_F(SerialTest, FailedOpensNameTheirCause)
+{
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("fehlt"));
+    TSerial first(&prompter);
+    first.SetNotifyErrors(neNone);
+    openThroughLink(first);
+    struct Case
+    {
+        QString device;
+        SerialOpenFailure failure;
+        int code;
+    };
+    for (const Case &c : {Case{missing, SerialOpenFailure::Missing, ENOENT},
+                          Case{link, SerialOpenFailure::Busy, EBUSY},
+                          Case{QStringLiteral("/dev/null"), SerialOpenFailure::NotASerialPort, ENOTTY}}) {
+        TSerial serial(&prompter);
+        serial.SetNotifyErrors(neNone);
+        serial.SetDeviceName(c.device);
+        serial.SetActive(true);
+        EXPECT_FALSE(serial.IsOpen()) << c.device.toStdString();
+        EXPECT_EQ(serial.OpenFailure(), c.failure) << c.device.toStdString();
+        EXPECT_EQ(serial.ErrorCode(), c.code) << c.device.toStdString();
+        EXPECT_FALSE(serial.OpenErrorText().isEmpty());
+    }
+    // The port is free again once the first user closed it.
+    first.SetActive(false);
+    TSerial second(&prompter);
+    second.SetNotifyErrors(neNone);
+    second.SetDeviceName(link);
+    second.SetActive(true);
+    EXPECT_TRUE(second.IsOpen()) << second.OpenErrorText().toStdString();
 }
 
 TEST_F(SerialTest, OnlyTerminalsAreOpened)

@@ -354,6 +354,13 @@ TEST_P(ArticleSearchDialog, IntelliSucheSearchesTheTickedColumns)
 TEST_P(ArticleSearchDialog, BranchChoiceFiltersThePieces)
 {
     ctx->setSelectedBranch(QStringLiteral("F1"));
+    // Single-store mode: the branch in the hidden combo is no starting point.
+    open();
+    EXPECT_EQ(widget<QComboBox>(QStringLiteral("cboFiliale"))->currentText(), QString());
+    EXPECT_EQ(column(pieces(), QStringLiteral("INVENTARNR")),
+              QStringList({QStringLiteral("INV-1001"), QStringLiteral("INV-1002"), QStringLiteral("INV-1003")}));
+    dialog.reset();
+    ctx->multiStore = true;
     open();
     auto *branch = widget<QComboBox>(QStringLiteral("cboFiliale"));
     EXPECT_EQ(branch->currentText(), QStringLiteral("F1"));

@@ -384,14 +384,94 @@ TEST_P(TakeOver, BranchStockAndSumsOverAllBranches)
     EXPECT_EQ(number(QStringLiteral("select BESTANDSOLL from ~MARTFILBESTAND where ARTNR='M1' and FILIALE='F2'")), 6.0);
     EXPECT_EQ(articleValue(QStringLiteral("M1"), "BESTANDSOLL"), 18.0);
     EXPECT_EQ(articleValue(QStringLiteral("M1"), "BESTANDAKT"), 15.0);
-    // The article's sale stock and blocked stock are not the branch's business.
-    EXPECT_EQ(articleValue(QStringLiteral("M1"), "BESTANDAKTVERK"), 50.0);
+    // The article's sale stock is the sum of its branch rows, as its rental stock.
+    EXPECT_EQ(articleValue(QStringLiteral("M1"), "BESTANDAKTVERK"), 10.0);
     EXPECT_EQ(articleValue(QStringLiteral("M1"), "BESTANDNICHTDISP"), 9.0);
     expectStamped(QStringLiteral("M1-F1-A"));
     expectStamped(QStringLiteral("M1-F1-B"));
     expectNotStamped(QStringLiteral("M1-F2-A"));
     EXPECT_EQ(bookingKind(inBranch), 2);
     EXPECT_EQ(bookingKind(otherBranch), 1);
+}
+
+// Several stores without a chosen branch: each branch's bookings go into
+// that branch's rows, one after the other; a booking without branch has
+// no row to go to and stays current. The summary says so per branch.
+TEST_P(TakeOver, SeveralStoresWithoutBranchTakeEachBranchIntoItsOwnRows)
+{
+    addArticle({QStringLiteral("V1"), 2, 0, 0, 0, 0, 0, 50});
+    addBranchStock(QStringLiteral("V1"), QStringLiteral("F1"), 0, 0, 0, 4);
+    addBranchStock(QStringLiteral("V1"), QStringLiteral("F2"), 0, 0, 0, 3);
+    BookingRow f1{QStringLiteral("V1"), QStringLiteral("V1-A"), 0, 0, 0, 7};
+    f1.branch = QStringLiteral("F1");
+    BookingRow f2 = f1;
+    f2.sale = 5;
+    f2.branch = QStringLiteral("F2");
+    BookingRow none = f1;
+    none.branch = QString();
+    const qint64 inF1 = addBooking(f1);
+    const qint64 inF2 = addBooking(f2);
+    const qint64 withoutBranch = addBooking(none);
+
+    TakeOverRun r = run();
+    r.multiStore = true;
+    prompter.answer(MsgResult::Yes);
+    TakeOverSummary summary;
+    EXPECT_EQ(TakeOverCountedStock(*db, prompter, r, &summary), std::optional<int>(2));
+    EXPECT_EQ(number(QStringLiteral("select BESTANDAKTVERK from ~MARTFILBESTAND where ARTNR='V1' and FILIALE='F1'")), 7.0);
+    EXPECT_EQ(number(QStringLiteral("select BESTANDAKTVERK from ~MARTFILBESTAND where ARTNR='V1' and FILIALE='F2'")), 5.0);
+    EXPECT_EQ(articleValue(QStringLiteral("V1"), "BESTANDAKTVERK"), 12.0);
+    EXPECT_EQ(bookingKind(inF1), 2);
+    EXPECT_EQ(bookingKind(inF2), 2);
+    EXPECT_EQ(bookingKind(withoutBranch), 1);
+    ASSERT_EQ(summary.parts.size(), 2);
+    EXPECT_EQ(summary.withoutBranch, 1);
+    EXPECT_EQ(takeOverSummaryText(summary),
+              QStringLiteral("Filiale F1: 1 Inventur-Erfassungen übernommen, 1 Artikel und 0 Einzelartikel geändert.\r\n"
+                             "Filiale F2: 1 Inventur-Erfassungen übernommen, 1 Artikel und 0 Einzelartikel geändert.\r\n"
+                             "1 Inventur-Erfassungen ohne Filiale wurden nicht übernommen."));
+}
+
+// A booking made without inventory number (an article without piece rows,
+// a piece without a number of its own) stamps its own piece by article and
+// running number, never the pieces of other articles that share the
+// empty number.
+TEST_P(TakeOver, ABookingWithoutNumberStampsOnlyItsOwnPiece)
+{
+    addArticle({QStringLiteral("N5"), 1, 0, 0, 3, 0, 3, 0});
+    addArticle({QStringLiteral("P7"), 1, 1, 0, 1, 0, 1, 0});
+    addArticle({QStringLiteral("Z9"), 1, 1, 0, 1, 0, 1, 0});
+    addPiece(QStringLiteral("P7"), 4, QString());
+    addPiece(QStringLiteral("Z9"), 1, QString());
+    BookingRow quantity{QStringLiteral("N5"), QString(), 6, 6, 0, 0};
+    BookingRow piece{QStringLiteral("P7"), QString(), 1, 1, 0, 0};
+    piece.lfdnr = 4;
+    addBooking(quantity);
+    addBooking(piece);
+
+    for (const bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne);
+        exec(QStringLiteral("update ~MARTEINZ set INVENTURDAT=null, KENNZEICHEN='AL'"));
+        exec(QStringLiteral("update ~INVENTUR set BUCHART=1"));
+        TakeOverRun r = run();
+        r.statementByStatement = oneByOne;
+        prompter.answer(MsgResult::Yes);
+        TakeOverSummary summary;
+        EXPECT_EQ(TakeOverCountedStock(*db, prompter, r, &summary), std::optional<int>(2));
+        EXPECT_EQ(text(QStringLiteral("select KENNZEICHEN from ~MARTEINZ where ARTNR='P7'")), QStringLiteral("IV"));
+        EXPECT_EQ(text(QStringLiteral("select KENNZEICHEN from ~MARTEINZ where ARTNR='Z9'")), QStringLiteral("AL"));
+        EXPECT_EQ(articleValue(QStringLiteral("N5"), "BESTANDSOLL"), 6.0);
+        EXPECT_EQ(takeOverSummaryText(summary),
+                  QStringLiteral("2 Inventur-Erfassungen übernommen, 1 Artikel und 1 Einzelartikel geändert."));
+    }
+}
+
+TEST_P(TakeOver, NothingTakenOverIsSaidAsSuch)
+{
+    prompter.answer(MsgResult::Yes);
+    TakeOverSummary summary;
+    EXPECT_EQ(TakeOverCountedStock(*db, prompter, run(), &summary), std::optional<int>(0));
+    EXPECT_EQ(takeOverSummaryText(summary), QStringLiteral("Es wurden keine Inventur-Erfassungen übernommen."));
 }
 
 // Fixture of the failure cases: articles A01..A09, each booked with its

@@ -148,7 +148,8 @@ TEST_P(TakeOverList, ByStorageLocation)
     EXPECT_TRUE(matchesGolden(QStringLiteral("uebernahme_lagerort"), build(context(), options)));
 }
 
-// Multi-store: the previous stock is the branch's, whatever branch the booking has.
+// Multi-store: the previous stock is that of the booking's own branch, the
+// row its take-over writes (M1's second count is F2's).
 TEST_P(TakeOverList, MultiStoreShowsTheBranchStock)
 {
     addStore();

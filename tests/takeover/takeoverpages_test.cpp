@@ -104,6 +104,9 @@ protected:
 TEST_P(TakeOverPages, ListFirstThenTheTakeOver)
 {
     addStore();
+    // Single-store mode: the user's branch sits in the hidden combo and
+    // must take nothing away from the take-over.
+    ctx->setSelectedBranch(QStringLiteral("F1"));
     TakeOverPage page(*ctx);
     page.resize(1280, 760);
     page.startupListsReady();
@@ -130,8 +133,12 @@ TEST_P(TakeOverPages, ListFirstThenTheTakeOver)
     QSignalSpy back(&page, &PageWidget::backRequested);
     prompter.answer(MsgResult::Yes);
     QTest::mouseClick(child<QPushButton>(&page, "btnInvUernehmen"), Qt::LeftButton);
-    ASSERT_EQ(prompter.shown.size(), 1);
+    ASSERT_EQ(prompter.shown.size(), 2);
     EXPECT_EQ(prompter.shown.first().text, kTakeOverQuestion);
+    // The summary ends it.
+    EXPECT_EQ(prompter.shown.last().icon, MsgIcon::Information);
+    EXPECT_EQ(prompter.shown.last().text,
+              QStringLiteral("2 Inventur-Erfassungen übernommen, 2 Artikel und 0 Einzelartikel geändert."));
     EXPECT_EQ(bookingKind(m1), 2);
     EXPECT_EQ(bookingKind(v1), 2);
     EXPECT_EQ(articleValue(QStringLiteral("V1"), "BESTANDAKTVERK"), 8.0);

@@ -20,6 +20,8 @@
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
 #include "lists/core/listoptions.h"
+#include "lists/ui/listpagination.h"
+#include "lists/ui/pagedocument.h"
 #include "takeover/core/takeover.h"
 #include "takeover/core/takeoverlist.h"
 
@@ -28,6 +30,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -260,6 +266,61 @@ Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter
     });
 }
 
+// --- the lists on paper
+
+// The count list's first page as the preview shows it: the layout of that
+// page and its picture at the size of a screen.
+void drawFirstPreviewPage(const QString &document)
+{
+    ListPagination pages;
+    if (!pages.open(document))
+        throw std::runtime_error("no list document");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const PageSetup setup = listPageSetup(pages, PageSetup());
+    preparePrinter(printer, setup);
+    pages.setPaper(PaperMetrics::of(printer), setup);
+    pages.layoutNextPage();
+    QImage screen(1200, 850, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    const PaperMetrics &paper = pages.paper();
+    painter.scale(screen.width() / paper.paper.width(), screen.height() / paper.paper.height());
+    painter.translate(paper.printableOffset);
+    pages.drawPage(painter, 0);
+}
+
+Measured runPaper(CaseId id, Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    ChildDatabase connection(stores.config(Store::Demo), prompter);
+    Database &db = connection.db();
+    const InventoryPeriod period = readPeriod(db);
+    QTemporaryDir folder(QDir(stores.dataFolder()).filePath(QStringLiteral("lists-XXXXXX")));
+    const ListContext ctx = listContext(period, folder.path());
+    QString countList;
+    QString differenceList;
+    // Both documents; the floor is writing them, the rest is measured after.
+    auto writeDocuments = [&] {
+        countList = WriteCountList(db, prompter, ctx, countOptions(), ListDataMode::Prefetched);
+        if (id == CaseId::Pdf)
+            differenceList = WriteDifferenceList(db, prompter, ctx, differenceOptions(), ListDataMode::Prefetched);
+    };
+    if (variant == Variant::Floor)
+        return timed(connection, writeDocuments);
+    writeDocuments();
+    if (id == CaseId::Preview)
+        return timed(connection, [&] { drawFirstPreviewPage(countList); });
+    return timed(connection, [&] {
+        for (const QString &document : {countList, differenceList}) {
+            const QString pdf = document + QStringLiteral(".pdf");
+            if (!printHtmlToPdf(document, pdf, PageSetup()))
+                throw std::runtime_error("PDF not written");
+            std::fprintf(stderr, "  %s: %lld KB PDF\n", QFileInfo(document).fileName().toLocal8Bit().constData(),
+                         static_cast<long long>(QFileInfo(pdf).size() / 1024));
+        }
+    });
+}
+
 // --- the take-over
 
 Measured runTakeOver(Variant variant, BenchStores stores, Prompter &prompter)
@@ -484,6 +545,12 @@ const QList<CaseInfo> &benchCases()
         {CaseId::Protocol, QStringLiteral("protocol"), QStringLiteral("Protokollseite öffnen"),
          QStringLiteral("ProtocolPage bis zum ersten Bildschirm (200 Zeilen)"), QString(),
          QStringLiteral("die ersten 200 Zeilen der Protokollabfrage"), false},
+        {CaseId::Preview, QStringLiteral("preview"), QStringLiteral("Vorschau der Zählliste, erste Seite"),
+         QStringLiteral("erste Seite gesetzt und gezeichnet (Dokument geschrieben)"), QString(),
+         QStringLiteral("die Zählliste schreiben"), false},
+        {CaseId::Pdf, QStringLiteral("pdf"), QStringLiteral("Zählliste und Differenzliste als PDF"),
+         QStringLiteral("printHtmlToPdf beider Listen (Dokumente geschrieben)"), QString(),
+         QStringLiteral("beide Listen schreiben"), true},
         {CaseId::Startup, QStringLiteral("startup"), QStringLiteral("Start bis Hauptfenster"),
          QStringLiteral("VkInventur /U /P bis das Hauptfenster gezeigt ist"), QString(),
          QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
@@ -553,6 +620,9 @@ std::optional<Store> storeRead(CaseId id)
     case CaseId::Capture:
     case CaseId::Protocol:
         return Store::Million;
+    case CaseId::Preview:
+    case CaseId::Pdf:
+        return Store::Demo;
     case CaseId::TakeOver:
     case CaseId::Startup:
         break;
@@ -564,7 +634,7 @@ std::optional<Store> storeRead(CaseId id)
 
 int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int argc, char *argv[])
 {
-    const bool widgets = id == CaseId::Protocol && variant == Variant::Main;
+    const bool widgets = (id == CaseId::Protocol || id == CaseId::Preview || id == CaseId::Pdf) && variant == Variant::Main;
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -590,6 +660,10 @@ int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int ar
             break;
         case CaseId::Startup:
             measured = runStartupFloor(stores, prompter);
+            break;
+        case CaseId::Preview:
+        case CaseId::Pdf:
+            measured = runPaper(id, variant, stores, prompter);
             break;
         }
         printResultLine(measured.ms, measured.statements);

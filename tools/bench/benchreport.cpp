@@ -165,6 +165,25 @@ int printTargets(const QList<EngineFigures> &engines)
                    QStringLiteral("SQLite, Erfassung einer Buchung: Median unter 5 ms"),
                    measured ? QStringLiteral("%1 ms").arg(c->main.medianMs(), 0, 'f', 2) : QString());
         }
+        if (const CaseFigures *c = e.find(CaseId::Preview); c && c->main.measured()) {
+            report(true, c->main.medianMs() < 3000,
+                   QStringLiteral("%1, %2: unter 3 s").arg(engineTitle(e.engine), caseInfo(CaseId::Preview).title),
+                   QStringLiteral("%1 ms").arg(c->main.medianMs(), 0, 'f', 0));
+        }
+        if (const CaseFigures *c = e.find(CaseId::Pdf)) {
+            const std::optional<double> ratio = c->floorRatio();
+            report(ratio.has_value(), ratio && *ratio <= 10,
+                   QStringLiteral("%1, %2: höchstens 10x das Schreiben der Listen")
+                       .arg(engineTitle(e.engine), caseInfo(CaseId::Pdf).title),
+                   ratioText(ratio));
+        }
+        for (CaseId id : {CaseId::Preview, CaseId::Pdf}) {
+            const CaseFigures *c = e.find(id);
+            const bool measured = c && c->main.measured();
+            report(measured, measured && c->main.peakMb < 600,
+                   QStringLiteral("%1, %2: Spitzenspeicher unter 600 MB").arg(engineTitle(e.engine), caseInfo(id).title),
+                   measured ? QStringLiteral("%1 MB").arg(c->main.peakMb, 0, 'f', 0) : QString());
+        }
         for (CaseId id : {CaseId::CountList, CaseId::DifferenceList, CaseId::TakeOverList}) {
             const CaseFigures *c = e.find(id);
             const bool measured = c && c->main.measured();

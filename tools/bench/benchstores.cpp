@@ -8,16 +8,13 @@
 #include "db/sqldialect.h"
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <cstdio>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace vk::bench {
 
@@ -93,9 +90,7 @@ void copySqliteFile(const QString &from, const QString &to)
         progress(QStringLiteral("\"%1\" kann nicht nach \"%2\" kopiert werden.").arg(from, to));
         throw SilentAbort();
     }
-#ifdef Q_OS_UNIX
-    ::fsync(copy.handle());
-#endif
+    platform::syncToDisk(copy);
 }
 
 // The columns of INVENTUR that a copied booking takes: all but the database-assigned key.

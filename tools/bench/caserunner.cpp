@@ -1,20 +1,10 @@
 #include "caserunner.h"
 
+#include "platform/platform.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace vk::bench {
 
@@ -30,33 +20,6 @@ std::optional<QString> lineValue(const QString &line, const QString &key)
     return std::nullopt;
 }
 
-// The parent's environment with the extra variables set.
-std::vector<QByteArray> childEnvironment(const QList<QPair<QByteArray, QByteArray>> &extra)
-{
-    std::vector<QByteArray> entries;
-    for (char **entry = environ; *entry; ++entry) {
-        const QByteArray text(*entry);
-        const QByteArray name = text.left(text.indexOf('='));
-        bool replaced = false;
-        for (const auto &[extraName, value] : extra)
-            replaced = replaced || extraName == name;
-        if (!replaced)
-            entries.push_back(text);
-    }
-    for (const auto &[name, value] : extra)
-        entries.push_back(name + '=' + value);
-    return entries;
-}
-
-std::vector<char *> pointers(std::vector<QByteArray> &texts)
-{
-    std::vector<char *> result;
-    for (QByteArray &text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
 } // namespace
 
 ChildResult runChild(const QString &program, const QStringList &arguments,
@@ -64,68 +27,16 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
 {
     ChildResult result;
     std::optional<long long> reportedPeakKb;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        result.failure = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return result;
-    }
-    // posix_spawn starts the child without a copy of this process. Its
-    // ru_maxrss still starts from this process's peak (Linux keeps it over
-    // exec), which is why a child reports its own peak on the result line.
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments)
-        argumentBytes.push_back(argument.toLocal8Bit());
-    std::vector<QByteArray> environmentBytes = childEnvironment(environment);
-    std::vector<char *> argv = pointers(argumentBytes);
-    std::vector<char *> envp = pointers(environmentBytes);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::fflush(nullptr);
-
     QElapsedTimer timer;
     timer.start();
-    pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawnError != 0) {
-        close(fds[0]);
-        result.failure = QStringLiteral("%1 kann nicht gestartet werden: %2")
-                             .arg(program, QString::fromLocal8Bit(std::strerror(spawnError)));
-        return result;
-    }
-
-    QByteArray pending;
-    bool timedOut = false;
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const qint64 left = qint64(timeoutSeconds) * 1000 - timer.elapsed();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        const int ready = poll(&p, 1, int(std::min<qint64>(left, 1000)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        pending.append(buffer, n);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromLocal8Bit(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
+    // A child's own peak counts before the system's: the system may carry
+    // this process's peak over into a spawned child.
+    const platform::ChildRun run = platform::runChildProcess(
+        program, arguments, environment, timeoutSeconds, [&](const QByteArray &bytes) {
+            const QString line = QString::fromLocal8Bit(bytes).trimmed();
             if (!line.startsWith(QLatin1String(kResultTag))) {
                 std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-                continue;
+                return;
             }
             result.msToResultLine = double(timer.nsecsElapsed()) / 1e6;
             result.ok = true;
@@ -135,25 +46,21 @@ ChildResult runChild(const QString &program, const QStringList &arguments,
                 result.statements = statements->toLongLong();
             if (const auto peak = lineValue(line, QStringLiteral("peakkb")))
                 reportedPeakKb = peak->toLongLong();
-        }
+        });
+    if (!run.started) {
+        result.ok = false;
+        result.failure = QStringLiteral("%1 kann nicht gestartet werden: %2").arg(program, run.startError);
+        return result;
     }
-    close(fds[0]);
-    if (timedOut)
-        kill(pid, SIGKILL);
-
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    // Kilobytes on Linux; the start-up child (the program) reports none.
-    result.peakMb = double(reportedPeakKb.value_or(usage.ru_maxrss)) / 1024.0;
-    if (timedOut) {
+    // The start-up child (the program) reports none.
+    result.peakMb = double(reportedPeakKb.value_or(run.peakKb)) / 1024.0;
+    if (run.timedOut) {
         result.ok = false;
         result.failure = QStringLiteral("nach %1 s abgebrochen").arg(timeoutSeconds);
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    } else if (!run.exitedNormally || run.exitCode != 0) {
         result.ok = false;
-        result.failure = WIFEXITED(status) ? QStringLiteral("Exit-Code %1").arg(WEXITSTATUS(status))
-                                           : QStringLiteral("Signal %1").arg(WTERMSIG(status));
+        result.failure = run.exitedNormally ? QStringLiteral("Exit-Code %1").arg(run.exitCode)
+                                            : QStringLiteral("Signal %1").arg(run.exitCode);
     } else if (!result.ok) {
         result.failure = QStringLiteral("keine Ergebniszeile");
     }

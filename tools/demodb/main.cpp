@@ -127,7 +127,9 @@ DemoOptions demoOptions(const QCommandLineParser &parser)
     options.piecesPerSingleArticle = positiveNumber(parser, QStringLiteral("pieces"), options.piecesPerSingleArticle);
     options.sampleBookings = positiveNumber(parser, QStringLiteral("bookings"), options.sampleBookings);
     options.passwordKey = positiveNumber(parser, QStringLiteral("key"), options.passwordKey);
-    options.multiStore = parser.isSet(QStringLiteral("multistore"));
+    // The demo store keeps stock per branch: it runs in multi-store mode,
+    // or the hidden branch rows would be stock nobody sees.
+    options.multiStore = true;
     options.bookEveryPiece = parser.isSet(QStringLiteral("book-every-piece"));
     options.reportFolder = parser.value(QStringLiteral("reports"));
     options.scriptFolder = parser.value(QStringLiteral("scripts"));
@@ -150,7 +152,8 @@ void setUpParser(QCommandLineParser &parser)
          QStringLiteral("Mittlere Anzahl Einzelartikel je Einzelartikel-Artikel (Vorgabe 10)."), QStringLiteral("n")},
         {QStringLiteral("bookings"), QStringLiteral("Anzahl aktueller Inventur-Erfassungen (Vorgabe 0)."),
          QStringLiteral("n")},
-        {QStringLiteral("multistore"), QStringLiteral("Filialbestände führen (MULTILAGER).")},
+        {QStringLiteral("multistore"),
+         QStringLiteral("Filialbestände führen (MULTILAGER); immer an, da die Demo-Daten Filialbestände haben.")},
         {QStringLiteral("book-every-piece"),
          QStringLiteral("Jeden gezählten Einzelartikel erfassen statt jeden dritten (für --bookings).")},
         {QStringLiteral("key"), QStringLiteral("Schlüssel der Kennwörter."), QStringLiteral("n")},

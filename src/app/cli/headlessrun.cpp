@@ -5,6 +5,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
+#include "platform/platform.h"
 #include "db/query.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
@@ -19,7 +20,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
-#include <unistd.h>
 
 namespace vk {
 
@@ -42,7 +42,7 @@ void printError(const QString &text)
 // Progress only where someone watches it.
 void progress(const QString &text)
 {
-    if (isatty(fileno(stderr)))
+    if (platform::isTerminal(stderr))
         printError(text);
 }
 
@@ -81,7 +81,9 @@ bool logIn(AppContext &ctx)
 QString writeList(AppContext &ctx, const HeadlessRequest &request, const ProfileFile &userSettings)
 {
     ListContext list = listContextFrom(ctx);
-    list.branch = request.branchGiven ? request.branch : ctx.user.defaultBranch;
+    // The user's default branch filters only with several stores; a branch
+    // given on the command line always does.
+    list.branch = request.branchGiven ? request.branch : (ctx.multiStore ? ctx.user.defaultBranch : QString());
     list.progress = [] {};
     if (request.list == QLatin1String("count"))
         return WriteCountList(ctx.db(), ctx.prompter(), list,
@@ -156,6 +158,7 @@ int runImport(AppContext &ctx, const HeadlessRequest &request)
     target.inventoryName = ctx.period().name;
     target.user = ctx.user.shortName;
     target.branch = request.branchGiven ? request.branch : ctx.user.defaultBranch;
+    target.multiStore = ctx.multiStore;
     const int booked = BookScannedRows(query, rows, target);
     printOut(QStringLiteral("%1 Buchungen übernommen.").arg(booked));
     for (const QString &error : errors)

@@ -263,8 +263,14 @@ void TFrmMain::connectMenu()
 void TFrmMain::searchArticle()
 {
     TDlgSuchMArt dialog(*m_ctx, this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedInventoryNumber().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A piece without a number of its own, or an article without pieces,
+    // is counted under its article number.
+    if (!dialog.selectedInventoryNumber().trimmed().isEmpty())
         m_capture->takeNumberFromSearch(dialog.selectedInventoryNumber());
+    else if (!dialog.selectedArticleNumber().isEmpty())
+        m_capture->takeArticleFromSearch(dialog.selectedArticleNumber(), dialog.selectedRunningNumber());
 }
 
 void TFrmMain::captureFromMobileScanner()

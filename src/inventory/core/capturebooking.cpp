@@ -11,18 +11,20 @@ namespace vk {
 
 namespace {
 
-// The number (and batch) condition of the replacement, values as literals.
-QString numberCondition(const SqlFormat &format, const QString &inventoryNumber)
-{
-    return QStringLiteral("INVENTARNR=") + format.QuoteSqlString(inventoryNumber);
-}
-
 int countOf(Query &query, const QString &condition)
 {
     OpenSql(query, {QStringLiteral("select count( * ) AS ANZAHL from ~INVENTUR where ") + condition});
     const int count = query.field(QStringLiteral("ANZAHL")).asInteger();
     query.close();
     return count;
+}
+
+QString scopedCondition(const SqlFormat &format, const BookingKey &key, const QString &branchScope)
+{
+    QString condition = bookingKeyCondition(format, key) + QStringLiteral(" and BUCHART=1");
+    if (!branchScope.isEmpty())
+        condition += QStringLiteral(" and FILIALE=") + format.QuoteSqlString(branchScope);
+    return condition;
 }
 
 } // namespace
@@ -80,34 +82,57 @@ void insertBooking(Database &db, const BookingRow &row)
     ExecQuery(query);
 }
 
-void cancelCurrentBookings(Query &query, const QString &inventoryNumber)
+QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    if (!key.byArticle())
+        return a + QStringLiteral("INVENTARNR=") + format.QuoteSqlString(key.inventoryNumber);
+    return QStringLiteral("(%1INVENTARNR=%2 or %1INVENTARNR is null) and %1ARTNR=%3 and coalesce(%1LFDNR, 0)=%4")
+        .arg(a, format.QuoteSqlString(QString()), format.QuoteSqlString(key.articleNumber),
+             format.SqlInt(key.runningNumber));
+}
+
+QString duplicateBranchScope(bool multiStore, const QString &branch)
+{
+    return multiStore ? branch : QString();
+}
+
+std::optional<double> previousCurrentTotal(Query &query, const BookingKey &key, const QString &branchScope)
+{
+    // Nothing without a number or an article: there is nothing to match.
+    if (key.byArticle() && key.articleNumber.isEmpty())
+        return std::nullopt;
+    OpenSql(query, {QStringLiteral("select MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where ")
+                    + scopedCondition(query.database().format(), key, branchScope)});
+    std::optional<double> total;
+    // All of them: the replacement cancels all of them.
+    for (; !query.eof(); query.next())
+        total = total.value_or(0) + query.field(QStringLiteral("MENGE_MIETE")).asFloat()
+                + query.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+    query.close();
+    return total;
+}
+
+void cancelCurrentBookings(Query &query, const BookingKey &key, const QString &branchScope)
 {
     ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ")
-                    + numberCondition(query.database().format(), inventoryNumber) + QStringLiteral(" and BUCHART=1")});
+                    + scopedCondition(query.database().format(), key, branchScope)});
 }
 
-bool hasCurrentBooking(Query &query, const QString &inventoryNumber, const QString &branch)
+bool hasCurrentBooking(Query &query, const BookingKey &key, const QString &branchScope)
 {
-    const SqlFormat &format = query.database().format();
-    return countOf(query, numberCondition(format, inventoryNumber) + QStringLiteral(" and BUCHART=1 and FILIALE=")
-                              + format.QuoteSqlString(branch))
-           > 0;
+    return countOf(query, scopedCondition(query.database().format(), key, branchScope)) > 0;
 }
 
-void replaceEarlierCapture(Query &query, const QString &inventoryNumber, const std::optional<QString> &batch,
-                           const QString &branch)
+void replaceEarlierCapture(Query &query, const BookingKey &key, const std::optional<QString> &batch,
+                           const QString &branchScope)
 {
     const SqlFormat &format = query.database().format();
-    if (batch) {
-        const QString condition = numberCondition(format, inventoryNumber) + QStringLiteral(" and CHARGENNR=")
-                                  + format.QuoteSqlString(*batch) + QStringLiteral(" and BUCHART=1");
-        if (countOf(query, condition) > 0)
-            ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ") + condition});
-        return;
-    }
-    // The count looks at the chosen branch only, the cancellation at every branch.
-    if (hasCurrentBooking(query, inventoryNumber, branch))
-        cancelCurrentBookings(query, inventoryNumber);
+    QString condition = scopedCondition(format, key, branchScope);
+    if (batch)
+        condition += QStringLiteral(" and CHARGENNR=") + format.QuoteSqlString(*batch);
+    if (countOf(query, condition) > 0)
+        ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ") + condition});
 }
 
 CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool multiStore, bool batchRequired)
@@ -125,7 +150,8 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
     // together, and are done again after a lock conflict with another station.
     RetryOnLockConflict(query.database(), [&] {
         Transaction transaction(query.database());
-        replaceEarlierCapture(query, row.inventoryNumber, batchRequired ? row.batch : std::nullopt, row.branch);
+        replaceEarlierCapture(query, BookingKey::of(row), batchRequired ? row.batch : std::nullopt,
+                              duplicateBranchScope(multiStore, row.branch));
         insertBooking(query.database(), booking);
         transaction.commit();
     });

@@ -53,19 +53,46 @@ QStringList bookingInsertStatement(const SqlFormat &format, const BookingRow &ro
 // when this throws SilentAbort.
 void insertBooking(Database &db, const BookingRow &row);
 
-// Sets every current booking of the inventory number to cancelled (kind 4),
-// in all branches and with any batch.
-void cancelCurrentBookings(Query &query, const QString &inventoryNumber);
+// Which bookings count as the same count. A booking under an inventory
+// number is matched by that number. One without (an article counted by
+// quantity that has no piece rows, or a piece without a number of its own)
+// is matched by its article and running number: all of those share the
+// empty number, which alone would match other articles' bookings.
+struct BookingKey
+{
+    QString inventoryNumber; // INVENTARNR
+    QString articleNumber;   // ARTNR
+    int runningNumber = 0;   // LFDNR, 0 for an article without piece rows
 
-// Whether the number has a current booking in the branch.
-bool hasCurrentBooking(Query &query, const QString &inventoryNumber, const QString &branch);
+    static BookingKey of(const BookingRow &row) { return {row.inventoryNumber, row.articleNumber, row.runningNumber}; }
+    bool byArticle() const { return inventoryNumber.trimmed().isEmpty(); }
+};
 
-// The capture page's replacement of an earlier current booking before a new
-// one is written: with a batch, the current bookings of the number and that
-// batch are cancelled; without one, all current bookings of the number are
-// cancelled when the branch has one of them.
-void replaceEarlierCapture(Query &query, const QString &inventoryNumber, const std::optional<QString> &batch,
-                           const QString &branch);
+// The condition that finds the bookings of the key; alias: the table's
+// alias in the statement, or empty.
+QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, const QString &alias = QString());
+
+// The branch condition of the duplicate hint and the replacement: with
+// several stores they look at the chosen branch, in single-store mode at
+// every branch (the branch combo is hidden there). Empty for all branches.
+QString duplicateBranchScope(bool multiStore, const QString &branch);
+
+// The sum of rental and sale of the current bookings of the key in the
+// branch (empty: every branch); nullopt without one.
+std::optional<double> previousCurrentTotal(Query &query, const BookingKey &key, const QString &branchScope);
+
+// Sets every current booking of the key in the branch (empty: every
+// branch) to cancelled (kind 4), with any batch.
+void cancelCurrentBookings(Query &query, const BookingKey &key, const QString &branchScope = QString());
+
+// Whether the key has a current booking in the branch (empty: any).
+bool hasCurrentBooking(Query &query, const BookingKey &key, const QString &branchScope);
+
+// The replacement of an earlier current booking before a new one is
+// written: the current bookings of the key (and of the batch, when one is
+// given) in the branch (empty: every branch) are cancelled.
+void replaceEarlierCapture(Query &query, const BookingKey &key, const std::optional<QString> &batch,
+                           const QString &branchScope);
 
 // What the save of the capture page did.
 enum class CaptureSaveResult {
@@ -76,7 +103,9 @@ enum class CaptureSaveResult {
 };
 
 // The capture page's save: refuses as stated above, replaces the earlier
-// booking and inserts the row. `batchRequired` says the batch group is shown.
+// booking (of the row's branch with several stores, of every branch in
+// single-store mode) and inserts the row. `batchRequired` says the batch
+// group is shown.
 CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool multiStore, bool batchRequired);
 
 // The warnings of the refusals; empty for the others.

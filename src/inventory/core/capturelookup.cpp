@@ -23,27 +23,30 @@ qsizetype comparedLength(const QString &number)
 }
 
 // The piece row of the number, looked up as inventory number, else as
-// article number; false when neither found one. The query stays open on
-// the row.
+// article number (its first piece by running number); false when neither
+// found one. The query stays open on the row.
 bool findPiece(Query &query, const QString &number)
 {
     const SqlFormat &format = query.database().format();
     OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where INVENTARNR=") + format.QuoteSqlString(number)});
     if (!query.isEmpty())
         return true;
-    OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where ARTNR=") + format.QuoteSqlString(number)});
+    OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where ARTNR=") + format.QuoteSqlString(number)
+                    + QStringLiteral(" order by LFDNR")});
     return !query.isEmpty();
 }
 
-std::optional<double> previousCurrentTotal(Query &query, const QString &number)
+void takePiece(const Query &query, CaptureLookup &result)
 {
-    OpenSql(query, {QStringLiteral("select * from ~INVENTUR where INVENTARNR=")
-                    + query.database().format().QuoteSqlString(number) + QStringLiteral(" and BUCHART=1")});
-    std::optional<double> total;
-    if (!query.isEmpty())
-        total = query.field(QStringLiteral("MENGE_MIETE")).asFloat() + query.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
-    query.close();
-    return total;
+    result.pieceFound = true;
+    result.number = query.field(QStringLiteral("INVENTARNR")).asString();
+    result.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
+    result.serialNumber = query.field(QStringLiteral("IDENTNR")).asString();
+    result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+    const bool rentalPiece = query.field(QStringLiteral("KENNZMIETEVERKAUF")).asInteger() == PieceStock::Rental;
+    result.quantities.total = 1;
+    result.quantities.rental = rentalPiece ? 1 : 0;
+    result.quantities.sale = rentalPiece ? 0 : 1;
 }
 
 // The book stock of the branch; zero when the branch has no stock row.
@@ -106,6 +109,60 @@ bool CaptureLookup::countable() const
     return articleKind == ArticleKind::Rental || articleKind == ArticleKind::Sale;
 }
 
+namespace {
+
+// The earlier bookings, the article and the proposal, once the piece (or
+// the article without pieces) is known.
+void completeLookup(Query &query, CaptureLookup &result, const CaptureOptions &options)
+{
+    const SqlFormat &format = query.database().format();
+    const QString branchScope = duplicateBranchScope(options.multiStore, options.branch);
+    if (!result.found()) {
+        // A number without piece nor article may have been booked before as typed.
+        result.previousTotal = previousCurrentTotal(query, BookingKey{result.number, QString(), 0}, branchScope);
+        return;
+    }
+    result.previousTotal = previousCurrentTotal(
+        query, BookingKey{result.number, result.articleNumber, result.runningNumber}, branchScope);
+
+    OpenSql(query, {QStringLiteral("select * from ~MART where ARTNR=") + format.QuoteSqlString(result.articleNumber)});
+    // An article row that has gone leaves kind 0: nothing to count.
+    result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+    result.type = query.field(QStringLiteral("TYP")).asString();
+    result.description = query.field(QStringLiteral("BEZEICHNUNG")).asString();
+    result.manufacturer = query.field(QStringLiteral("HERSTELLER")).asString();
+    result.articleKind = query.field(QStringLiteral("ARTIKELART")).asInteger();
+    result.batchObligation = query.field(QStringLiteral("CHARGENZWANG")).asInteger() != 0;
+    // Without a piece row there is no single piece: the article is counted by quantity.
+    result.singlePieceBooking = result.pieceFound && query.field(QStringLiteral("EINZELARTIKEL")).asInteger() == 1
+                                && !options.customerVariant;
+    if (!result.singlePieceBooking) {
+        result.quantities = options.multiStore ? branchStock(query, result.articleNumber, options.branch)
+                                               : articleStock(query);
+        result.quantities = clamped(result.quantities);
+    }
+    query.close();
+}
+
+// The article of the number, counted without a piece row; false when there is none.
+bool findArticle(Query &query, const QString &number, CaptureLookup &result)
+{
+    if (comparedLength(number) > kArticleNumberLength)
+        return false;
+    OpenSql(query, {QStringLiteral("select ARTNR from ~MART where ARTNR=")
+                    + query.database().format().QuoteSqlString(number)});
+    const bool found = !query.isEmpty();
+    if (found) {
+        result.articleFound = true;
+        result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+        result.number = QString();
+    }
+    query.close();
+    return found;
+}
+
+} // namespace
+
 CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const CaptureOptions &options)
 {
     CaptureLookup result;
@@ -117,38 +174,33 @@ CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const Cap
     if (comparedLength(number) > kPieceNumberLength)
         return result;
 
-    result.pieceFound = findPiece(query, number);
-    if (result.pieceFound) {
-        result.number = query.field(QStringLiteral("INVENTARNR")).asString();
-        result.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
-        result.serialNumber = query.field(QStringLiteral("IDENTNR")).asString();
-        result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
-        const bool rentalPiece = query.field(QStringLiteral("KENNZMIETEVERKAUF")).asInteger() == PieceStock::Rental;
-        result.quantities.total = 1;
-        result.quantities.rental = rentalPiece ? 1 : 0;
-        result.quantities.sale = rentalPiece ? 0 : 1;
-    }
+    if (findPiece(query, number))
+        takePiece(query, result);
     query.close();
-    result.previousTotal = previousCurrentTotal(query, result.number);
     if (!result.pieceFound)
-        return result;
+        findArticle(query, number, result);
+    completeLookup(query, result, options);
+    return result;
+}
 
-    OpenSql(query, {QStringLiteral("select * from ~MART where ARTNR=")
-                    + query.database().format().QuoteSqlString(result.articleNumber)});
-    // An article row that has gone leaves kind 0: nothing to count.
-    result.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
-    result.type = query.field(QStringLiteral("TYP")).asString();
-    result.description = query.field(QStringLiteral("BEZEICHNUNG")).asString();
-    result.manufacturer = query.field(QStringLiteral("HERSTELLER")).asString();
-    result.articleKind = query.field(QStringLiteral("ARTIKELART")).asInteger();
-    result.batchObligation = query.field(QStringLiteral("CHARGENZWANG")).asInteger() != 0;
-    result.singlePieceBooking = query.field(QStringLiteral("EINZELARTIKEL")).asInteger() == 1 && !options.customerVariant;
-    if (!result.singlePieceBooking) {
-        result.quantities = options.multiStore ? branchStock(query, result.articleNumber, options.branch)
-                                               : articleStock(query);
-        result.quantities = clamped(result.quantities);
-    }
+CaptureLookup lookUpCaptureArticle(Query &query, const QString &articleNumber, std::optional<int> runningNumber,
+                                   const CaptureOptions &options)
+{
+    CaptureLookup result;
+    result.number = articleNumber;
+    if (articleNumber.isEmpty() || comparedLength(articleNumber) > kPieceNumberLength)
+        return result;
+    const SqlFormat &format = query.database().format();
+    QString sql = QStringLiteral("select * from ~MARTEINZ where ARTNR=") + format.QuoteSqlString(articleNumber);
+    if (runningNumber)
+        sql += QStringLiteral(" and LFDNR=") + format.SqlInt(*runningNumber);
+    OpenSql(query, {sql + QStringLiteral(" order by LFDNR")});
+    if (!query.isEmpty())
+        takePiece(query, result);
     query.close();
+    if (!result.pieceFound)
+        findArticle(query, articleNumber, result);
+    completeLookup(query, result, options);
     return result;
 }
 
@@ -178,6 +230,10 @@ void addToPreviousCapture(CaptureQuantities &quantities, double previousTotal, d
 {
     quantities.total = clampCaptureQuantity(previousTotal + additional);
     splitCaptureTotal(quantities, letter);
+    // The rental split follows, so that the three rental figures agree: the
+    // part not available stays as far as the rental part holds it.
+    quantities.notAvailable = std::min(quantities.notAvailable, quantities.rental);
+    quantities.available = quantities.rental - quantities.notAvailable;
 }
 
 void addCaptureSale(CaptureQuantities &quantities, double amount)

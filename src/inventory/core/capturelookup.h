@@ -11,6 +11,8 @@ struct BookingRow;
 
 // The width of a piece number (INVENTARNR).
 inline constexpr int kPieceNumberLength = 20;
+// The width of an article number (MART.ARTNR).
+inline constexpr int kArticleNumberLength = 14;
 
 // The five quantity fields of the capture page.
 struct CaptureQuantities
@@ -42,8 +44,11 @@ struct CaptureOptions
 struct CaptureLookup
 {
     QString number;                      // the piece's inventory number when an article number found it
-    std::optional<double> previousTotal; // the number has a current booking: its rental plus sale
+    std::optional<double> previousTotal; // the number has current bookings: their rental plus sale
     bool pieceFound = false;
+    // The number is the article number of an article without piece rows:
+    // it is counted by quantity, booked with an empty inventory number.
+    bool articleFound = false;
     int runningNumber = 0;
     QString serialNumber;
     QString articleNumber;
@@ -57,13 +62,26 @@ struct CaptureLookup
 
     // Only rental and sale articles can be counted.
     bool countable() const;
+    bool found() const { return pieceFound || articleFound; }
+    // The booking is made without an inventory number (an article without
+    // piece rows, or a piece without a number of its own): it is matched
+    // by article and running number.
+    bool bookedByArticle() const { return found() && number.trimmed().isEmpty(); }
 };
 
-// Looks the number up as an inventory number, else as an article number,
-// checks for an earlier current booking and proposes the quantities: one
+// Looks the number up as an inventory number, else as an article number
+// of a piece (the first by running number), else as the number of an
+// article without piece rows; checks for earlier current bookings (of the
+// chosen branch with several stores) and proposes the quantities: one
 // piece, or the book stock of the article (of the branch in multi-store
 // mode). An empty number reads nothing.
 CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const CaptureOptions &options);
+
+// The same for an article chosen in the article search: its piece of the
+// running number when one is given, else its first piece, else the
+// article itself.
+CaptureLookup lookUpCaptureArticle(Query &query, const QString &articleNumber, std::optional<int> runningNumber,
+                                   const CaptureOptions &options);
 
 // Leaving the total: the whole total goes to rental ("M") or sale ("V").
 void splitCaptureTotal(CaptureQuantities &quantities, const QString &letter);
@@ -71,7 +89,8 @@ void splitCaptureTotal(CaptureQuantities &quantities, const QString &letter);
 void proposeCaptureSale(CaptureQuantities &quantities);
 // Leaving the available field: the rest of the rental part.
 void splitCaptureRental(CaptureQuantities &quantities);
-// "Menge übernehmen": previous plus additional, all rental or all sale.
+// "Menge übernehmen": previous plus additional, all rental or all sale;
+// the available part takes what the part not available leaves of rental.
 void addToPreviousCapture(CaptureQuantities &quantities, double previousTotal, double additional,
                           const QString &letter);
 // Adds to sale and total (reserved production quantities, batch rows keep their own rule).

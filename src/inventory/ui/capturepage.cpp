@@ -720,6 +720,19 @@ void CapturePage::takeNumberFromSearch(const QString &inventoryNumber)
         m_searchAfterOk->setChecked(true);
 }
 
+void CapturePage::takeArticleFromSearch(const QString &articleNumber, std::optional<int> runningNumber)
+{
+    m_number->setText(articleNumber);
+    TryFocus(m_number, false);
+    const AppContext &ctx = context();
+    Query query(context().db(), QStringLiteral("qryInvErf"));
+    showLookup(vk::lookUpCaptureArticle(query, articleNumber, runningNumber,
+                                        {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant}),
+               articleNumber);
+    if (!m_searchAfterOk->isHidden())
+        m_searchAfterOk->setChecked(true);
+}
+
 // ---------------------------------------------------------------------------
 // Keys and focus
 
@@ -894,6 +907,7 @@ void CapturePage::clearArticleData()
     m_batch->setEditText(QString());
     setQuantities({});
     m_warnedQuantities.reset();
+    m_bookedByArticle = false;
 }
 
 void CapturePage::clearCaptureFields()
@@ -910,18 +924,38 @@ void CapturePage::lookUpCaptureNumber(const QString &number)
 {
     const AppContext &ctx = context();
     Query query(context().db(), QStringLiteral("qryInvErf"));
-    const CaptureLookup lookup =
-        vk::lookUpCaptureNumber(query, number, {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant});
-    if (lookup.pieceFound)
+    showLookup(vk::lookUpCaptureNumber(query, number, {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant}),
+               number);
+}
+
+void CapturePage::showLookup(const CaptureLookup &lookup, const QString &typed)
+{
+    // Booked without a number of its own, the article keeps what was typed
+    // in the number field; the booking's number stays empty.
+    if (lookup.found() && !lookup.bookedByArticle())
         m_number->setText(lookup.number);
     if (lookup.previousTotal)
         showDuplicateHint(*lookup.previousTotal);
     else
         hideDuplicateHint();
-    if (lookup.pieceFound)
+    if (lookup.found()) {
+        // Before the article is shown: a refusal there clears it again.
+        m_bookedByArticle = lookup.bookedByArticle();
         showLookedUpArticle(lookup);
-    else
-        numberNotFound(number);
+    } else {
+        numberNotFound(typed);
+    }
+}
+
+BookingKey CapturePage::bookingKeyOfFields() const
+{
+    return {m_bookedByArticle ? QString() : m_number->text(), m_articleNumber->text(),
+            m_runningNumber->text().trimmed().toInt()};
+}
+
+QString CapturePage::branchScope() const
+{
+    return duplicateBranchScope(context().multiStore, context().selectedBranch());
 }
 
 void CapturePage::numberNotFound(const QString &number)
@@ -1058,7 +1092,7 @@ BookingRow CapturePage::bookingFromFields() const
     row.user = ctx.user.shortName;
     row.articleNumber = m_articleNumber->text();
     row.runningNumber = m_runningNumber->text().trimmed().toInt();
-    row.inventoryNumber = m_number->text();
+    row.inventoryNumber = m_bookedByArticle ? QString() : m_number->text();
     row.serialNumber = m_serial->text();
     row.type = m_type->text();
     row.description = m_description->text();
@@ -1118,7 +1152,8 @@ void CapturePage::cancelEarlierBooking()
         return;
     const QString number = m_number->text();
     Query query(context().db(), QStringLiteral("qryInvErf"));
-    cancelCurrentBookings(query, number);
+    // The bookings the hint summed, no others.
+    cancelCurrentBookings(query, bookingKeyOfFields(), branchScope());
     clearCaptureFields();
     m_number->setText(number);
     TryFocus(m_number, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/pagewidget.h"
+#include "inventory/core/capturebooking.h"
 #include "inventory/core/capturelookup.h"
 
 #include <QPointer>
@@ -65,6 +66,9 @@ public:
 public Q_SLOTS:
     // The article search closed with OK on a piece.
     void takeNumberFromSearch(const QString &inventoryNumber);
+    // The article search closed with OK on an article whose chosen piece
+    // has no inventory number, or that has no pieces.
+    void takeArticleFromSearch(const QString &articleNumber, std::optional<int> runningNumber);
 
 Q_SIGNALS:
     void articleSearchRequested();
@@ -101,7 +105,10 @@ private:
     bool isIn(const QWidget *w, const QWidget *container) const;
 
     // Lookup and fields
+    void showLookup(const CaptureLookup &lookup, const QString &typed);
     void showLookedUpArticle(const CaptureLookup &lookup);
+    BookingKey bookingKeyOfFields() const;
+    QString branchScope() const;
     void numberNotFound(const QString &number);
     void setArticleFieldsOpen(bool open);
     CaptureQuantities quantities() const;
@@ -200,6 +207,9 @@ private:
     ProductionPositionModel *m_positionModel = nullptr;
 
     bool m_articleFieldsOpen = false;
+    // The article shown is booked without an inventory number (no piece
+    // row, or a piece without number): the number field keeps what was typed.
+    bool m_bookedByArticle = false;
     bool m_focusNumberOnShow = false;
     // The batch list was just closed into the batch field: do not open it again.
     bool m_batchPanelClosedIntoField = false;

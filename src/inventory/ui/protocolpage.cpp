@@ -273,7 +273,7 @@ ProtocolFilter ProtocolPage::currentFilter() const
     filter.currentOnly = m_currentOnly->isChecked();
     filter.customerVariant = context().customerVariant;
     filter.inventoryName = context().period().name;
-    filter.branch = context().selectedBranch();
+    filter.branch = context().branchFilter();
     filter.storageLocation = m_storageLocation->currentText();
     filter.mainGroup = m_groups->mainGroup();
     filter.group = m_groups->group();

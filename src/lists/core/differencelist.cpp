@@ -188,11 +188,14 @@ private:
     {
         const std::optional<PieceRow> first = m_data.firstPiece(article);
         const QString batch = m_data.batchProbe(article);
-        // Without a piece number the article has no booking: an empty number
+        // Without a piece number the article is counted under its article
+        // number (and the piece's running number): an empty number alone
         // would find the bookings of any article made without one.
         std::optional<PeriodBooking> booking;
         if (first && !blankNumber(*first))
             booking = m_data.periodBooking(article, *first, batch);
+        else
+            booking = m_data.articleBooking(article, first ? first->lfdnrValue.value_or(0) : 0, batch);
         const double rental = booking ? booking->rental : 0;
         const double sale = booking ? booking->sale : 0;
         row.countDate = booking ? booking->date : QDateTime();

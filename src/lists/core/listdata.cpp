@@ -287,6 +287,61 @@ std::optional<PeriodBooking> PerArticleListData::periodBooking(const ArticleRow 
     return booking;
 }
 
+namespace {
+
+// Bookings made without an inventory number.
+QString withoutNumber(const SqlFormat &format, const QString &alias = QString())
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(%1INVENTARNR=%2 or %1INVENTARNR is null)").arg(a, format.QuoteSqlString(QString()));
+}
+
+PeriodBooking readPeriodBooking(const Query &q)
+{
+    PeriodBooking booking;
+    booking.rental = q.field(QStringLiteral("MENGE_MIETE")).asFloat();
+    booking.sale = q.field(QStringLiteral("MENGE_VERKAUF")).asFloat();
+    booking.date = q.field(QStringLiteral("BUCHDATUM")).asDateTime();
+    const Field batchField = q.field(QStringLiteral("CHARGENNR"));
+    booking.batch = batchField.asString();
+    booking.batchNull = batchField.isNull();
+    return booking;
+}
+
+bool blankText(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+std::optional<PeriodBooking> PerArticleListData::articleBooking(const ArticleRow &article, qint64 runningNumber,
+                                                                const QString &batch)
+{
+    QString sql = QStringLiteral("select * from ~INVENTUR where ") + withoutNumber(m_format)
+                  + QStringLiteral(" and ARTNR=") + articleLiteral(article) + QStringLiteral(" and coalesce(LFDNR, 0)=")
+                  + m_format.SqlInt(runningNumber);
+    if (!batch.isEmpty())
+        sql += QStringLiteral(" and CHARGENNR = ") + literal(batch);
+    sql += QStringLiteral(" AND BUCHDATUM >=") + m_format.SqlDate(m_ctx.period.from) + QStringLiteral(" AND BUCHDATUM <=")
+           + m_format.SqlDate(m_ctx.period.to) + QStringLiteral(" and BUCHART in (1,2)") + branchCondition()
+           + QStringLiteral(" ORDER BY PROTNR");
+    OpenSql(m_check, {sql});
+    std::optional<PeriodBooking> booking;
+    if (!m_check.isEmpty())
+        booking = readPeriodBooking(m_check);
+    m_check.close();
+    return booking;
+}
+
+bool PerArticleListData::articleExists(const QString &artnr, bool isNull)
+{
+    OpenSql(m_pieces, {QStringLiteral("select ARTNR from ~MART where ARTNR=") + literal(artnr, isNull)});
+    const bool found = !m_pieces.isEmpty();
+    m_pieces.close();
+    return found;
+}
+
 double PerArticleListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)
 {
     if (booking && booking->batchStock)
@@ -369,10 +424,14 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
     const RowReader reader(bookings);
     const CurrentBookingColumns columns(reader);
     const int number = columns.inventarnr;
+    const int artnr = columns.artnr;
     for (; !bookings.eof(); bookings.next()) {
         progress(m_ctx);
         CurrentBooking booking = readCurrentBooking(reader, columns);
-        booking.hasPiece = pieceWithNumber(booking.inventarnr, reader.field(number).isNull());
+        // Made without a number, a booking belongs to its article.
+        booking.hasPiece = blankText(booking.inventarnr)
+                               ? articleExists(booking.artnr, reader.field(artnr).isNull())
+                               : pieceWithNumber(booking.inventarnr, reader.field(number).isNull());
         visit(booking);
     }
 }
@@ -382,7 +441,9 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
 struct PrefetchedListData::Bookings
 {
     // The first booking in the period by the number of the piece it matches.
-    QHash<QString, PeriodBooking> byNumber;
+    std::optional<QHash<QString, PeriodBooking>> byNumber;
+    // The first booking in the period without number, by article and running number.
+    std::optional<QHash<QString, PeriodBooking>> byArticle;
 };
 
 // The pieces of the articles as the list asks for them: read group by
@@ -755,7 +816,9 @@ void PrefetchedListData::loadPeriodBookings()
     }
     lines << QStringLiteral("order by INVENTUR.PROTNR");
     OpenSql(m_query, lines);
-    m_bookings = std::make_unique<Bookings>();
+    if (!m_bookings)
+        m_bookings = std::make_unique<Bookings>();
+    m_bookings->byNumber.emplace();
     const RowReader reader(m_query);
     const int number = reader.column("VK_INVENTARNR");
     const int rental = reader.column("MENGE_MIETE");
@@ -764,7 +827,7 @@ void PrefetchedListData::loadPeriodBookings()
     const int batch = reader.column("CHARGENNR");
     for (; !m_query.eof(); m_query.next()) {
         const QString key = reader.field(number).asString();
-        if (m_bookings->byNumber.contains(key))
+        if (m_bookings->byNumber->contains(key))
             continue; // the first booking counts
         PeriodBooking b;
         b.rental = reader.field(rental).asFloat();
@@ -773,7 +836,7 @@ void PrefetchedListData::loadPeriodBookings()
         const Field batchField = reader.field(batch);
         b.batch = batchField.asString();
         b.batchNull = batchField.isNull();
-        m_bookings->byNumber.insert(key, b);
+        m_bookings->byNumber->insert(key, b);
     }
     m_query.close();
 }
@@ -785,10 +848,52 @@ std::optional<PeriodBooking> PrefetchedListData::periodBooking(const ArticleRow 
     // one statement each, as few articles are counted so.
     if (!batch.isEmpty() || !articleKept(article) || !keyKept(piece.inventarnr, piece.inventarnrNull))
         return m_perArticle.periodBooking(article, piece, batch);
-    if (!m_bookings)
+    if (!m_bookings || !m_bookings->byNumber)
         loadPeriodBookings();
-    const auto found = m_bookings->byNumber.constFind(piece.inventarnr);
-    if (found == m_bookings->byNumber.constEnd())
+    const auto found = m_bookings->byNumber->constFind(piece.inventarnr);
+    if (found == m_bookings->byNumber->constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PrefetchedListData::loadArticleBookings()
+{
+    const SqlFormat &f = m_db.format();
+    QStringList lines{QStringLiteral("select ART.ARTNR AS VK_ARTNR, coalesce(INVENTUR.LFDNR, 0) AS VK_LFDNR,"),
+                      QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, INVENTUR.BUCHDATUM, INVENTUR.CHARGENNR"),
+                      QStringLiteral("from ~INVENTUR INVENTUR")};
+    lines += joinSelection(QStringLiteral("INVENTUR.ARTNR"));
+    lines << QStringLiteral("where ") + withoutNumber(f, QStringLiteral("INVENTUR"))
+          << QStringLiteral("and INVENTUR.BUCHDATUM >=") + periodStart() + QStringLiteral(" AND INVENTUR.BUCHDATUM <=")
+                 + periodEnd() + QStringLiteral(" and INVENTUR.BUCHART in (1,2)")
+          << kNotSerialised;
+    if (!m_ctx.branch.isEmpty())
+        lines << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral();
+    lines << QStringLiteral("order by INVENTUR.PROTNR");
+    OpenSql(m_query, lines);
+    if (!m_bookings)
+        m_bookings = std::make_unique<Bookings>();
+    m_bookings->byArticle.emplace();
+    const RowReader reader(m_query);
+    const int key = reader.column("VK_ARTNR");
+    const int lfdnr = reader.column("VK_LFDNR");
+    for (; !m_query.eof(); m_query.next()) {
+        const QString id = reader.field(key).asString() + QLatin1Char('\n') + reader.field(lfdnr).asString();
+        if (!m_bookings->byArticle->contains(id))
+            m_bookings->byArticle->insert(id, readPeriodBooking(m_query)); // the first booking counts
+    }
+    m_query.close();
+}
+
+std::optional<PeriodBooking> PrefetchedListData::articleBooking(const ArticleRow &article, qint64 runningNumber,
+                                                                const QString &batch)
+{
+    if (!batch.isEmpty() || !articleKept(article))
+        return m_perArticle.articleBooking(article, runningNumber, batch);
+    if (!m_bookings || !m_bookings->byArticle)
+        loadArticleBookings();
+    const auto found = m_bookings->byArticle->constFind(article.artnr + QLatin1Char('\n') + QString::number(runningNumber));
+    if (found == m_bookings->byArticle->constEnd())
         return std::nullopt;
     return *found;
 }
@@ -819,11 +924,16 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
         bookingsWithPiece.insert(m_query.field(0).value().toLongLong());
     m_query.close();
 
-    QStringList lines{QStringLiteral("select PROTNR, ARTNR, TYP, BEZEICHNUNG, HERSTELLER, INVENTARNR, IDENTNR,"),
-                      QStringLiteral(" MENGE_MIETE, MENGE_VERKAUF from ~INVENTUR where BUCHART=1")};
+    // Each with its article, if that exists: one made without a number
+    // belongs to its article.
+    QStringList lines{QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.TYP, INVENTUR.BEZEICHNUNG,"
+                                     " INVENTUR.HERSTELLER, INVENTUR.INVENTARNR, INVENTUR.IDENTNR,"),
+                      QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, ARTIKEL.ARTNR AS VK_ARTIKEL"),
+                      QStringLiteral(" from ~INVENTUR INVENTUR left outer join ~MART ARTIKEL on ARTIKEL.ARTNR = INVENTUR.ARTNR"),
+                      QStringLiteral(" where INVENTUR.BUCHART=1")};
     if (!m_ctx.branch.isEmpty())
-        lines << QStringLiteral(" and FILIALE=") + branchLiteral();
-    lines << QStringLiteral("ORDER BY INVENTARNR, PROTNR");
+        lines << QStringLiteral(" and INVENTUR.FILIALE=") + branchLiteral();
+    lines << QStringLiteral("ORDER BY INVENTUR.INVENTARNR, INVENTUR.PROTNR");
     // Read first: the lookups of odd numbers use the same connection.
     Query bookings(m_db, QStringLiteral("qryInventurCheck"));
     bookings.setUnidirectional(true);
@@ -832,13 +942,21 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
     const CurrentBookingColumns columns(reader);
     const int number = columns.inventarnr;
     const int protnr = reader.column("PROTNR");
+    const int artnr = columns.artnr;
+    const int article = reader.column("VK_ARTIKEL");
     for (; !bookings.eof(); bookings.next()) {
         progress(m_ctx);
         CurrentBooking booking = readCurrentBooking(reader, columns);
         const bool numberNull = reader.field(number).isNull();
-        booking.hasPiece = keyKept(booking.inventarnr, numberNull)
-                               ? bookingsWithPiece.contains(reader.field(protnr).value().toLongLong())
-                               : m_perArticle.pieceWithNumber(booking.inventarnr, numberNull);
+        const qint64 key = reader.field(protnr).value().toLongLong();
+        if (blankText(booking.inventarnr)) {
+            const bool artnrNull = reader.field(artnr).isNull();
+            booking.hasPiece = keyKept(booking.artnr, artnrNull) ? !reader.field(article).isNull()
+                                                                 : m_perArticle.articleExists(booking.artnr, artnrNull);
+        } else {
+            booking.hasPiece = keyKept(booking.inventarnr, numberNull) ? bookingsWithPiece.contains(key)
+                                                                       : m_perArticle.pieceWithNumber(booking.inventarnr, numberNull);
+        }
         visit(booking);
     }
 }

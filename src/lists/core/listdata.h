@@ -123,7 +123,9 @@ struct CurrentBooking
     QString artnr, typ, bezeichnung, hersteller, inventarnr, identnr;
     double rental = 0;
     double sale = 0;
-    bool hasPiece = false; // a piece of the chosen branch has its number
+    // It has its article: a piece of the chosen branch has its number, or,
+    // made without a number, its article exists.
+    bool hasPiece = false;
 };
 
 // What the lists ask about each article beyond the article query. The
@@ -155,6 +157,12 @@ public:
     // when one is given).
     virtual std::optional<PeriodBooking> periodBooking(const ArticleRow &article, const PieceRow &piece,
                                                        const QString &batch) = 0;
+    // The first booking in the period made without an inventory number for
+    // the article (an article without piece rows, or a piece without
+    // number of its own: runningNumber 0 or the piece's), of the batch when
+    // one is given.
+    virtual std::optional<PeriodBooking> articleBooking(const ArticleRow &article, qint64 runningNumber,
+                                                        const QString &batch) = 0;
     // The stock of the booking's batch (no booking: the batch of the empty number).
     virtual double batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking) = 0;
     // A current booking has the piece's number.
@@ -190,12 +198,16 @@ public:
     QString batchProbe(const ArticleRow &article) override;
     std::optional<PeriodBooking> periodBooking(const ArticleRow &article, const PieceRow &piece,
                                                const QString &batch) override;
+    std::optional<PeriodBooking> articleBooking(const ArticleRow &article, qint64 runningNumber,
+                                                const QString &batch) override;
     double batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking) override;
     bool pieceCounted(const PieceRow &piece) override;
     void forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit) override;
 
     // A piece of the chosen branch has the number.
     bool pieceWithNumber(const QString &number, bool isNull);
+    // The article exists.
+    bool articleExists(const QString &artnr, bool isNull);
 
 private:
     QString literal(const QString &text, bool isNull = false) const;
@@ -241,12 +253,15 @@ public:
     QString batchProbe(const ArticleRow &article) override;
     std::optional<PeriodBooking> periodBooking(const ArticleRow &article, const PieceRow &piece,
                                                const QString &batch) override;
+    std::optional<PeriodBooking> articleBooking(const ArticleRow &article, qint64 runningNumber,
+                                                const QString &batch) override;
     double batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking) override;
     bool pieceCounted(const PieceRow &piece) override;
     void forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit) override;
 
 private:
     struct Bookings;
+    void loadArticleBookings();
     struct SerialRow
     {
         int bookings = 0;

@@ -24,6 +24,7 @@ PageSetup PageSetup::read(const ProfileFile &settings, const RegionalSettings &r
     setup.marginRight = readMargin(settings, regional, "PrintMarginRight", setup.marginRight);
     setup.marginTop = readMargin(settings, regional, "PrintMarginTop", setup.marginTop);
     setup.marginBottom = readMargin(settings, regional, "PrintMarginBottom", setup.marginBottom);
+    setup.orientationChosen = settings.hasKey(kPreviewSection, QStringLiteral("SeiteOrientation"));
     setup.landscape = settings.readInteger(kPreviewSection, QStringLiteral("SeiteOrientation"), 0) != 0;
     return setup;
 }
@@ -34,7 +35,8 @@ void PageSetup::write(ProfileFile &settings, const RegionalSettings &regional) c
     settings.writeString(kPreviewSection, QStringLiteral("PrintMarginRight"), regional.formatGeneral(marginRight));
     settings.writeString(kPreviewSection, QStringLiteral("PrintMarginTop"), regional.formatGeneral(marginTop));
     settings.writeString(kPreviewSection, QStringLiteral("PrintMarginBottom"), regional.formatGeneral(marginBottom));
-    settings.writeInteger(kPreviewSection, QStringLiteral("SeiteOrientation"), landscape ? 1 : 0);
+    if (orientationChosen)
+        settings.writeInteger(kPreviewSection, QStringLiteral("SeiteOrientation"), landscape ? 1 : 0);
 }
 
 PageSetup PageSetup::load(const QString &settingsFile, const RegionalSettings &regional)

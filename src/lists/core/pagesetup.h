@@ -17,6 +17,9 @@ struct PageSetup
     double marginTop = 0.5;
     double marginBottom = 0.5;
     bool landscape = false;
+    // Whether the user chose the orientation; when not, a list wider than
+    // the short side of the paper is printed in landscape.
+    bool orientationChosen = false;
 
     // Missing keys give the defaults; numbers in the workstation's format.
     static PageSetup read(const ProfileFile &settings, const RegionalSettings &regional);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -36,7 +37,7 @@ TDlgSeiteEinrichten::TDlgSeiteEinrichten(QWidget *parent)
     setObjectName(QStringLiteral("DlgSeiteEinrichten"));
     setWindowTitle(QStringLiteral("Seite einrichten"));
     // A fixed dialog: the sample sheet has its places on it.
-    setFixedSize(360, 300);
+    setFixedSize(410, 300);
     m_top = marginEdit(QStringLiteral("seditSeiteRandOben"), QStringLiteral("Rand &oben:"), 0);
     m_left = marginEdit(QStringLiteral("seditSeiteRandLinks"), QStringLiteral("Rand &links:"), 1);
     m_right = marginEdit(QStringLiteral("seditSeiteRandRechts"), QStringLiteral("Rand &rechts:"), 2);
@@ -46,7 +47,7 @@ TDlgSeiteEinrichten::TDlgSeiteEinrichten(QWidget *parent)
 
     auto *orientation = new QGroupBox(QStringLiteral("Ausrichtung"), this);
     orientation->setObjectName(QStringLiteral("rgrpSeiteOrientation"));
-    orientation->setGeometry(160, 12, 188, 60);
+    orientation->setGeometry(160, 12, 238, 64);
     auto *columns = new QHBoxLayout(orientation);
     m_portrait = new QRadioButton(QStringLiteral("&Hochformat"), orientation);
     m_portrait->setObjectName(QStringLiteral("rbSeiteHochformat"));
@@ -87,6 +88,8 @@ QDoubleSpinBox *TDlgSeiteEinrichten::marginEdit(const QString &name, const QStri
     edit->setDecimals(2);
     edit->setRange(0.0, 5.0);
     edit->setSingleStep(0.2);
+    // Centimetres as German users write them, with a decimal comma.
+    edit->setLocale(QLocale(QLocale::German, QLocale::Germany));
     edit->setGeometry(92, 16 + row * 38, 60, 26);
     auto *caption = new QLabel(label, this);
     caption->setBuddy(edit);
@@ -112,6 +115,7 @@ PageSetup TDlgSeiteEinrichten::pageSetup() const
     setup.marginRight = m_right->value();
     setup.marginBottom = m_bottom->value();
     setup.landscape = m_landscape->isChecked();
+    setup.orientationChosen = true;
     return setup;
 }
 

@@ -23,7 +23,7 @@ ListContext listContextFrom(const AppContext &ctx)
     ListContext list;
     list.listFolder = ctx.listFolder;
     list.reportFolder = ctx.settings.reportsFolder;
-    list.branch = ctx.selectedBranch();
+    list.branch = ctx.branchFilter();
     list.multiStore = ctx.multiStore;
     list.period = ctx.period();
     return list;

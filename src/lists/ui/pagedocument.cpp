@@ -1,6 +1,7 @@
 #include "pagedocument.h"
 
 #include "htmlviewer.h"
+#include "listpagination.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
+#include <limits>
 
 namespace vk {
 
@@ -142,14 +144,59 @@ bool printPages(const QTextDocument &document, QPrinter &printer, const PageSetu
     return true;
 }
 
+PageSetup listPageSetup(const ListPagination &pages, const PageSetup &setup)
+{
+    PageSetup chosen = setup;
+    if (!setup.orientationChosen)
+        chosen.landscape = pages.wantsLandscape(setup);
+    return chosen;
+}
+
+bool printListPages(ListPagination &pages, QPrinter &printer, int fromPage, int toPage, const PageEvent &pageEvent)
+{
+    if (!pageEvent(0))
+        return false;
+    while (!pages.isComplete()) {
+        pages.layoutNextPage();
+        // Every hundred pages a chance to stop.
+        if (pages.pageCount() % 100 == 0 && !pageEvent(0))
+            return false;
+    }
+    const int first = std::max(1, fromPage);
+    const int last = std::min(toPage, pages.pageCount());
+    if (first > last)
+        return true;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int page = first; page <= last; ++page) {
+        if (!pageEvent(page)) {
+            printer.abort();
+            return false;
+        }
+        if (page > first)
+            printer.newPage();
+        pages.drawPage(painter, page - 1);
+    }
+    return painter.end();
+}
+
 bool printHtmlToPdf(const QString &htmlFile, const QString &pdfFile, const PageSetup &setup)
 {
-    QTextDocument document;
-    if (!loadListDocument(&document, htmlFile))
-        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfFile);
+    ListPagination pages;
+    if (pages.open(htmlFile)) {
+        const PageSetup chosen = listPageSetup(pages, setup);
+        preparePrinter(printer, chosen);
+        pages.setPaper(PaperMetrics::of(printer), chosen);
+        return printListPages(pages, printer, 1, std::numeric_limits<int>::max(), [](int) { return true; });
+    }
+    // Other HTML: laid out as a whole.
+    QTextDocument document;
+    if (!loadListDocument(&document, htmlFile))
+        return false;
     preparePrinter(printer, setup);
     QPainter painter;
     const PagedDocument paged(document, &printer, PaperMetrics::of(printer), setup);

@@ -86,6 +86,15 @@ bool recordPages(const QTextDocument &document, QPrinter &printer, const PageSet
 bool printPages(const QTextDocument &document, QPrinter &printer, const PageSetup &setup, int fromPage, int toPage,
                 const PageEvent &pageEvent);
 
+class ListPagination;
+
+// The page set-up for a list: the orientation the user chose, or landscape
+// when the list is too wide for the short side.
+PageSetup listPageSetup(const ListPagination &pages, const PageSetup &setup);
+// Prints the pages from-to (1-based) of a list, laying out the rest first
+// so that the footers can count the pages; false when the page event stopped it.
+bool printListPages(ListPagination &pages, QPrinter &printer, int fromPage, int toPage, const PageEvent &pageEvent);
+
 // Writes a list file as a PDF, with the page layout of printing.
 bool printHtmlToPdf(const QString &htmlFile, const QString &pdfFile, const PageSetup &setup);
 

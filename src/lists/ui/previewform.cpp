@@ -5,11 +5,16 @@
 #include "prnstatusform.h"
 #include "dlgseiteeinrichten.h"
 #include "htmlviewer.h"
+#include "listpagination.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,7 +27,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vk {
 
@@ -136,10 +143,69 @@ TPreviewForm::TPreviewForm(QWidget *owner, HtmlViewer *viewer, const QString &us
     m_pb1->setCursor(m_zoomCursor);
     m_pb2->setCursor(m_zoomCursor);
 
-    // The remembered margins and orientation.
+    // Most of the screen, also where no window manager maximises it.
+    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
+
+    // The remembered margins and orientation; without a remembered
+    // orientation a document keeps its own.
+    const bool ownLandscape = m_viewer->printSetup.landscape;
     m_viewer->printSetup = PageSetup::load(m_settingsFile, m_regional);
-    preparePrinter(m_printer, m_viewer->printSetup);
+    if (!m_viewer->printSetup.orientationChosen)
+        m_viewer->printSetup.landscape = ownLandscape;
+    auto pages = std::make_unique<ListPagination>();
+    if (!m_viewer->fileName().isEmpty() && pages->open(m_viewer->fileName())) {
+        m_listSetup = listPageSetup(*pages, m_viewer->printSetup);
+        preparePrinter(m_printer, m_listSetup);
+        pages->setPaper(PaperMetrics::of(m_printer), m_listSetup);
+        m_pages = std::move(pages);
+        m_pageMaker = new QTimer(this);
+        m_pageMaker->setInterval(0);
+        connect(m_pageMaker, &QTimer::timeout, this, &TPreviewForm::makeMorePages);
+    } else {
+        preparePrinter(m_printer, m_viewer->printSetup);
+    }
     m_recorder.start(PaperMetrics::of(m_printer));
+}
+
+int TPreviewForm::pageCount() const
+{
+    return m_pages ? m_pages->pageCount() : m_recorder.pageCount();
+}
+
+bool TPreviewForm::allPagesMade() const
+{
+    return !m_pages || m_pages->isComplete();
+}
+
+void TPreviewForm::makePagesThrough(int index)
+{
+    if (!m_pages || index < m_pages->pageCount() || m_pages->isComplete())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pages->layoutThrough(index);
+    QApplication::restoreOverrideCursor();
+    if (m_pages->isComplete())
+        m_pageMaker->stop();
+}
+
+void TPreviewForm::makeMorePages()
+{
+    if (!m_pages || m_closed)
+        return;
+    // Short turns keep the window answering while the pages are made.
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_pages->isComplete() && turn.elapsed() < 30)
+        m_pages->layoutNextPage();
+    if (m_pages->isComplete()) {
+        m_pageMaker->stop();
+        // The footers can count the pages now.
+        m_pb1->update();
+        m_pb2->update();
+    }
+    showPageLabel();
+    UpdatePageButtons();
 }
 
 TPreviewForm::~TPreviewForm()
@@ -160,7 +226,16 @@ std::unique_ptr<TPreviewForm> TPreviewForm::create(QWidget *owner, HtmlViewer *v
 bool TPreviewForm::formatPages()
 {
     TPrnStatusForm status(this);
-    return status.PreviewWithStatus(m_viewer, m_printer, m_recorder);
+    if (!m_pages)
+        return status.PreviewWithStatus(m_viewer, m_printer, m_recorder);
+    // The first page under the status window, the rest while the preview shows.
+    const bool cancelled = status.RunWithStatus([this](const PageEvent &event) {
+        if (event(0) && m_pages->layoutNextPage())
+            event(1);
+    });
+    if (!cancelled && !m_pages->isComplete())
+        m_pageMaker->start();
+    return cancelled;
 }
 
 QToolButton *TPreviewForm::toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint)
@@ -433,7 +508,9 @@ void TPreviewForm::PBPaint(PagePaintBox *box, QPainter &painter)
     painter.scale(box->width() / paper.paper.width(), box->height() / paper.paper.height());
     const QTransform sheet = painter.transform();
     painter.translate(paper.printableOffset);
-    if (page < m_recorder.pageCount())
+    if (m_pages)
+        m_pages->drawPage(painter, page);
+    else if (page < m_recorder.pageCount())
         painter.drawPicture(0, 0, m_recorder.page(page));
     if (m_gridBut->isChecked()) {
         painter.setTransform(sheet);
@@ -511,16 +588,25 @@ void TPreviewForm::setTool(QToolButton *pressed)
 
 void TPreviewForm::ShowPage(int page)
 {
-    m_currentPage = page;
-    m_curPageLabel->setText(QStringLiteral("Seite %1 von %2").arg(page + 1).arg(m_recorder.pageCount()));
+    makePagesThrough(page + (m_twoPageBut->isChecked() ? 1 : 0));
+    m_currentPage = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    showPageLabel();
     m_pb1->update();
     m_pb2->update();
 }
 
+void TPreviewForm::showPageLabel()
+{
+    // While pages are still made, their count is not known yet.
+    m_curPageLabel->setText(allPagesMade()
+                                ? QStringLiteral("Seite %1 von %2").arg(m_currentPage + 1).arg(pageCount())
+                                : QStringLiteral("Seite %1 von …").arg(m_currentPage + 1));
+}
+
 void TPreviewForm::UpdatePageButtons()
 {
-    const int count = m_recorder.pageCount();
-    const bool forward = m_currentPage + 1 < count;
+    const int count = pageCount();
+    const bool forward = m_currentPage + 1 < count || !allPagesMade();
     const bool back = m_currentPage > 0;
     m_nextPageBut->setEnabled(forward);
     m_nextPageSpeed->setEnabled(forward);
@@ -528,12 +614,13 @@ void TPreviewForm::UpdatePageButtons()
     m_prevPageBut->setEnabled(back);
     m_prevPageSpeed->setEnabled(back);
     m_firstPageSpeed->setEnabled(back);
-    m_pageNumSpeed->setEnabled(count > 1);
+    m_pageNumSpeed->setEnabled(count > 1 || !allPagesMade());
 }
 
 void TPreviewForm::nextPage()
 {
-    if (m_currentPage < m_recorder.pageCount() - 1)
+    makePagesThrough(m_currentPage + 1);
+    if (m_currentPage < pageCount() - 1)
         ShowPage(m_currentPage + 1);
     UpdatePageButtons();
 }
@@ -553,14 +640,16 @@ void TPreviewForm::firstPage()
 
 void TPreviewForm::lastPage()
 {
-    ShowPage(std::max(0, m_recorder.pageCount() - 1));
+    makePagesThrough(std::numeric_limits<int>::max() - 1);
+    ShowPage(std::max(0, pageCount() - 1));
     UpdatePageButtons();
 }
 
 void TPreviewForm::PageNumSpeedClick()
 {
     TDlgGoPage dialog(this);
-    dialog.setMaximum(m_recorder.pageCount());
+    // Pages not made yet can be asked for: they are made then.
+    dialog.setMaximum(allPagesMade() ? pageCount() : 99999);
     dialog.setValue(m_currentPage + 1);
     if (dialog.exec() == QDialog::Accepted)
         ShowPage(dialog.value() - 1);
@@ -574,7 +663,17 @@ void TPreviewForm::PrintButClick()
     if (!m_printDialog(m_printer, this, &fromPage, &toPage))
         return;
     TPrnStatusForm status(this);
-    status.PrintWithStatus(m_viewer, m_printer, fromPage, toPage);
+    if (!m_pages) {
+        status.PrintWithStatus(m_viewer, m_printer, fromPage, toPage);
+        return;
+    }
+    // Laid out anew for the paper of the printer chosen; the preview goes on.
+    ListPagination pages;
+    if (!pages.open(m_viewer->fileName()))
+        return;
+    pages.setPaper(PaperMetrics::of(m_printer), m_listSetup);
+    status.RunWithStatus(
+        [&](const PageEvent &event) { printListPages(pages, m_printer, fromPage, toPage, event); });
 }
 
 void TPreviewForm::SeiteEinrichtenClick()
@@ -593,7 +692,9 @@ void TPreviewForm::SeiteEinrichtenClick()
 void TPreviewForm::saveSettings()
 {
     PageSetup setup = m_viewer->printSetup;
-    setup.landscape = m_printer.pageLayout().orientation() == QPageLayout::Landscape;
+    // An orientation the list chose for itself is not the user's choice.
+    if (setup.orientationChosen)
+        setup.landscape = m_printer.pageLayout().orientation() == QPageLayout::Landscape;
     setup.save(m_settingsFile, m_regional);
 }
 
@@ -607,6 +708,8 @@ void TPreviewForm::done(int result)
             m_hintsInstalled = false;
         }
         m_recorder.clear();
+        if (m_pageMaker)
+            m_pageMaker->stop();
     }
     QDialog::done(result);
 }

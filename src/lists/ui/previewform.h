@@ -14,11 +14,13 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace vk {
 
 class HtmlViewer;
+class ListPagination;
 class PagePaintBox;
 
 // Asks where and which pages to print: false when cancelled; the range is
@@ -52,7 +54,10 @@ public:
     void ScrollBox1Resize();
 
     int currentPage() const { return m_currentPage; }
-    int pageCount() const { return m_recorder.pageCount(); }
+    // The pages made so far; a list's pages are made while the preview shows.
+    int pageCount() const;
+    // Whether the count of pages is final.
+    bool allPagesMade() const;
     double zoomFactor() const { return m_zoom; }
     const PageRecorder &recorder() const { return m_recorder; }
     QPrinter &printer() { return m_printer; }
@@ -91,12 +96,21 @@ private:
     bool handleKey(QKeyEvent *event);
     void ShowApplicationHint(QWidget *widget);
     void saveSettings();
+    // Makes the list's pages up to index (when not made yet).
+    void makePagesThrough(int index);
+    // Makes pages for a moment, then lets the window answer again.
+    void makeMorePages();
+    void showPageLabel();
 
     HtmlViewer *m_viewer;
     QString m_settingsFile;
     RegionalSettings m_regional;
     QPrinter m_printer;
     PageRecorder m_recorder;
+    // A list document is laid out row by row, page by page; other HTML as a whole.
+    std::unique_ptr<ListPagination> m_pages;
+    PageSetup m_listSetup;
+    QTimer *m_pageMaker = nullptr;
     int m_currentPage = 0;
     double m_zoom = 1.0;
     QPoint m_pressPoint;

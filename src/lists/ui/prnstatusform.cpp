@@ -66,6 +66,11 @@ bool TPrnStatusForm::runWithStatus(Run run)
     return m_cancelled;
 }
 
+bool TPrnStatusForm::RunWithStatus(const std::function<void(const PageEvent &)> &run)
+{
+    return runWithStatus(run);
+}
+
 bool TPrnStatusForm::PreviewWithStatus(HtmlViewer *viewer, QPrinter &printer, PageRecorder &recorder)
 {
     return runWithStatus([&](const PageEvent &event) { viewer->printPreview(printer, recorder, event); });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "pagedocument.h"
+
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPrinter;
@@ -9,7 +12,6 @@ class QPushButton;
 namespace vk {
 
 class HtmlViewer;
-class PageRecorder;
 
 // "Druck-Status": shown while a list is formatted into preview pages or
 // printed; "Abbruch" stops the run at the next page.
@@ -24,6 +26,9 @@ public:
     bool PreviewWithStatus(HtmlViewer *viewer, QPrinter &printer, PageRecorder &recorder);
     // Prints the pages from-to of the viewer's document; true when cancelled.
     bool PrintWithStatus(HtmlViewer *viewer, QPrinter &printer, int fromPage, int toPage);
+
+    // Runs a paged job under the window; true when cancelled.
+    bool RunWithStatus(const std::function<void(const PageEvent &)> &run);
 
     // The page event of the viewer: false asks it to stop.
     bool PageProgress(int pageNumber);

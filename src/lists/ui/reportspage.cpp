@@ -11,6 +11,8 @@
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"
 #include "filelistbox.h"
+#include "htmlviewer.h"
+#include "previewform.h"
 #include "reportlogon.h"
 #include "reportviewer.h"
 
@@ -27,6 +29,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -441,12 +444,27 @@ void ReportsPage::printReport()
 {
     if (!m_viewer->hasReport())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(engine().reportTitle() + QStringLiteral(" - ") + m_viewer->document().title);
-    if (!context().prompter().choosePrinter(printer, QStringLiteral("Report drucken")))
-        return;
-    BusyCursor busy;
-    report::printReport(m_viewer->document(), printer);
+    // Shown in the print preview first, as the lists are; printed from there.
+    const std::unique_ptr<QTextDocument> document = report::textDocument(m_viewer->document());
+    HtmlViewer paper;
+    paper.setDocument(document.get());
+    paper.printSetup.landscape = m_viewer->document().orientation == report::PageOrientation::Landscape;
+    const QString docName = engine().reportTitle() + QStringLiteral(" - ") + m_viewer->document().title;
+    for (;;) {
+        bool cancelled = false;
+        const std::unique_ptr<TPreviewForm> preview =
+            TPreviewForm::create(window(), &paper, context().userSettingsFile, context().regional(), &cancelled);
+        if (cancelled)
+            return;
+        preview->setPrintDialogRunner([this, docName](QPrinter &printer, QWidget *, int *fromPage, int *toPage) {
+            printer.setDocName(docName);
+            *fromPage = 1;
+            *toPage = 9999;
+            return context().prompter().choosePrinter(printer, QStringLiteral("Report drucken"));
+        });
+        if (preview->exec() != TPreviewForm::RetryResult)
+            return;
+    }
 }
 
 void ReportsPage::exportReport()

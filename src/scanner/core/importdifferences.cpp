@@ -13,7 +13,7 @@ namespace {
 const QString kImportRemark = QStringLiteral("IMPORT");
 const QString kMissingNumber = QStringLiteral("!!!");
 
-// The first piece of an article; all empty when it has none.
+// The first piece of an article by running number; all empty when it has none.
 struct FirstPiece
 {
     QString inventoryNumber;
@@ -33,7 +33,7 @@ QString manufacturerOf(Query &query, const QString &artnr)
 FirstPiece firstPieceOf(Query &query, const QString &artnr)
 {
     OpenSql(query, {QStringLiteral("select * from ~MARTEINZ where ARTNR=")
-                    + query.database().format().QuoteSqlString(artnr)});
+                    + query.database().format().QuoteSqlString(artnr) + QStringLiteral(" order by LFDNR")});
     FirstPiece piece;
     if (!query.eof()) {
         piece.inventoryNumber = query.field(QStringLiteral("INVENTARNR")).asString();
@@ -43,20 +43,6 @@ FirstPiece firstPieceOf(Query &query, const QString &artnr)
     }
     ResetQuery(query);
     return piece;
-}
-
-// Without a piece number the bookings of the article in the branch are
-// replaced: all articles without pieces share the empty number.
-void replaceArticleBooking(Query &query, const QString &artnr, const QString &branch)
-{
-    const SqlFormat &f = query.database().format();
-    const QString condition = QStringLiteral("ARTNR=") + f.QuoteSqlString(artnr)
-                              + QStringLiteral(" and BUCHART=1 and FILIALE=") + f.QuoteSqlString(branch);
-    OpenSql(query, {QStringLiteral("select count( * ) AS ANZAHL from ~INVENTUR where ") + condition});
-    const int count = query.field(QStringLiteral("ANZAHL")).asInteger();
-    ResetQuery(query);
-    if (count > 0)
-        ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ") + condition});
 }
 
 // A missing article replaces the first current booking of its number.
@@ -94,10 +80,10 @@ void bookExistingArticle(Query &query, const ImportDifference &row, const Import
 {
     const QString manufacturer = manufacturerOf(query, row.artnr);
     const FirstPiece piece = firstPieceOf(query, row.artnr);
-    if (piece.inventoryNumber.isEmpty())
-        replaceArticleBooking(query, row.artnr, row.branch);
-    else
-        replaceEarlierCapture(query, piece.inventoryNumber, std::nullopt, row.branch);
+    // Without a piece number the article's bookings without number are
+    // replaced, never those of other articles that share the empty number.
+    replaceEarlierCapture(query, BookingKey{piece.inventoryNumber, row.artnr, piece.runningNumber}, std::nullopt,
+                          row.branch);
     BookingRow booking = importBooking(row, target);
     booking.rental = row.rentalTotal;
     booking.rentalAvailable = row.available;

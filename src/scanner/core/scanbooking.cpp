@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/queryops.h"
 #include "inventory/core/capturebooking.h"
+#include "inventory/core/capturelookup.h"
 #include "inventory/core/codes.h"
 
 namespace vk {
@@ -33,11 +34,13 @@ bool isIndividualArticle(Query &query, const QString &articleNumber)
 // It is sent for a first count too: the servers then let two first counts
 // of one number meet as a lock conflict, and the one booked again carries
 // the other instead of standing beside it.
-Quantities takeOverEarlierCounts(Query &query, const QString &number, const QString &branch)
+Quantities takeOverEarlierCounts(Query &query, const BookingKey &key, const QString &branchScope)
 {
     const SqlFormat &f = query.database().format();
-    const QString ofNumber = QStringLiteral("INVENTARNR=") + f.QuoteSqlString(number) + QStringLiteral(" and FILIALE=")
-                             + f.QuoteSqlString(branch) + QStringLiteral(" and BUCHART=");
+    QString ofNumber = bookingKeyCondition(f, key);
+    if (!branchScope.isEmpty())
+        ofNumber += QStringLiteral(" and FILIALE=") + f.QuoteSqlString(branchScope);
+    ofNumber += QStringLiteral(" and BUCHART=");
     const QString current = ofNumber + f.SqlInt(BookingKind::Current);
     const QString claimed = ofNumber + f.SqlInt(BookingKind::BeingTakenOver);
     Quantities earlier;
@@ -56,6 +59,19 @@ Quantities takeOverEarlierCounts(Query &query, const QString &number, const QStr
     return earlier;
 }
 
+// A row completed from its article, not from a piece.
+bool foundByArticle(const ScanRow &row)
+{
+    return !row.runningNumber && !row.articleNumber.isEmpty();
+}
+
+BookingKey keyOf(const ScanRow &row)
+{
+    if (foundByArticle(row))
+        return {QString(), row.articleNumber, 0};
+    return {row.inventoryNumber, row.articleNumber, row.runningNumber.value_or(0)};
+}
+
 BookingRow bookingOf(const ScanRow &row, const ScanBookingTarget &target, const Quantities &earlier)
 {
     const double quantity = row.quantity.value_or(0.0);
@@ -70,7 +86,7 @@ BookingRow bookingOf(const ScanRow &row, const ScanBookingTarget &target, const 
     booking.user = target.user;
     booking.articleNumber = row.articleNumber;
     booking.runningNumber = row.runningNumber.value_or(0);
-    booking.inventoryNumber = row.inventoryNumber;
+    booking.inventoryNumber = keyOf(row).inventoryNumber;
     booking.type = row.type;
     booking.description = row.description;
     booking.storageLocation = target.storageLocation;
@@ -89,13 +105,23 @@ void EnrichScanRow(Query &query, ScanRow &row, const QString &userShortName)
     row.user = userShortName;
     OpenSql(query, {QStringLiteral("select ARTNR,LFDNR from ~MARTEINZ where INVENTARNR=")
                     + f.QuoteSqlString(row.inventoryNumber)});
-    if (query.eof()) {
+    if (!query.eof()) {
+        row.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+        row.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
         ResetQuery(query);
-        return;
+    } else {
+        ResetQuery(query);
+        // The number of an article without piece rows, counted by quantity.
+        if (row.inventoryNumber.trimmed().isEmpty() || row.inventoryNumber.size() > kArticleNumberLength)
+            return;
+        OpenSql(query, {QStringLiteral("select ARTNR from ~MART where ARTNR=") + f.QuoteSqlString(row.inventoryNumber)});
+        const bool article = !query.eof();
+        if (article)
+            row.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
+        ResetQuery(query);
+        if (!article)
+            return;
     }
-    row.articleNumber = query.field(QStringLiteral("ARTNR")).asString();
-    row.runningNumber = query.field(QStringLiteral("LFDNR")).asInteger();
-    ResetQuery(query);
     OpenSql(query, {QStringLiteral("select ARTIKELART,TYP,BEZEICHNUNG,HERSTELLER from ~MART where ARTNR=")
                     + f.QuoteSqlString(row.articleNumber)});
     if (!query.eof()) {
@@ -119,12 +145,14 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
         RetryOnLockConflict(query.database(), [&] {
             Transaction transaction(query.database());
             Quantities earlier;
-            // An empty number would match unrelated bookings without a number.
-            if (!row.inventoryNumber.trimmed().isEmpty()) {
-                if (isIndividualArticle(query, row.articleNumber))
-                    replaceEarlierCapture(query, row.inventoryNumber, std::nullopt, target.branch);
+            const BookingKey key = keyOf(row);
+            const QString branchScope = duplicateBranchScope(target.multiStore, target.branch);
+            // An empty number without article would match unrelated bookings without a number.
+            if (!key.byArticle() || !key.articleNumber.isEmpty()) {
+                if (!foundByArticle(row) && isIndividualArticle(query, row.articleNumber))
+                    replaceEarlierCapture(query, key, std::nullopt, branchScope);
                 else
-                    earlier = takeOverEarlierCounts(query, row.inventoryNumber, target.branch);
+                    earlier = takeOverEarlierCounts(query, key, branchScope);
             }
             insertBooking(query.database(), bookingOf(row, target, earlier));
             transaction.commit();

@@ -10,6 +10,7 @@ const QString kDelayKey = QStringLiteral("Verzoegerung");
 const QString kPortKey = QStringLiteral("Port");
 const QString kBaudrateKey = QStringLiteral("Baudrate");
 const QString kFlowModeKey = QStringLiteral("FlowMode");
+const QString kDeviceKey = QStringLiteral("Geraet");
 
 } // namespace
 
@@ -20,6 +21,7 @@ ScannerSettings ScannerSettings::read(const ProfileFile &ini)
     settings.portIndex = ini.readInteger(kScannerSection, kPortKey, settings.portIndex);
     settings.baudrate = ini.readString(kScannerSection, kBaudrateKey, settings.baudrate);
     settings.flowMode = ini.readInteger(kScannerSection, kFlowModeKey, settings.flowMode);
+    settings.device = ini.readString(kScannerSection, kDeviceKey, settings.device).trimmed();
     return settings;
 }
 
@@ -34,6 +36,9 @@ void ScannerSettings::writePortChoice(ProfileFile &ini) const
     ini.writeInteger(kScannerSection, kPortKey, portIndex);
     ini.writeString(kScannerSection, kBaudrateKey, baudrate);
     ini.writeInteger(kScannerSection, kFlowModeKey, flowMode);
+    // Files of workstations that never chose a device stay as they were.
+    if (!device.isEmpty() || ini.hasKey(kScannerSection, kDeviceKey))
+        ini.writeString(kScannerSection, kDeviceKey, device);
 }
 
 std::optional<eFlowControl> flowControlForIndex(int flowModeIndex)
@@ -50,6 +55,17 @@ std::optional<eFlowControl> flowControlForIndex(int flowModeIndex)
 QString scannerDeviceName(const ProfileFile &ini, int portNumber)
 {
     return ini.readString(kScannerSection, QStringLiteral("COM%1").arg(portNumber)).trimmed();
+}
+
+} // namespace vk
+
+namespace vk {
+
+QString scannerDeviceName(const ProfileFile &ini, const ScannerSettings &settings)
+{
+    if (!settings.device.isEmpty())
+        return settings.device;
+    return scannerDeviceName(ini, settings.portNumber());
 }
 
 } // namespace vk

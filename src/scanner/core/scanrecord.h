@@ -28,6 +28,7 @@ struct ScanRow
     QString bookingTime;              // BUCHZEIT
     std::optional<int> articleKind;   // ARTIKELART; empty: no article ("Fehler")
     QString user;                     // BUCHUSER
+    int recoveryEntry = -1;           // its entry in the recovery file; -1: none
 };
 
 // The widest number the table and INVENTUR.INVENTARNR take.

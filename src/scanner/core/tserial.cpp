@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <cerrno>
 
 namespace vk {
 
@@ -294,7 +295,7 @@ void TSerial::closePort()
 void TSerial::openPort()
 {
     if (const int error = m_device.open(EffectiveDeviceName())) {
-        ReportError(error);
+        ReportError(error, m_device.errorText());
         return;
     }
     m_controlBlock = SerialControlBlock::initial();
@@ -386,13 +387,13 @@ void TSerial::SetControlLine(eControlLine line, bool on)
     m_device.setControlLine(line, on);
 }
 
-void TSerial::ReportError(int systemCode)
+void TSerial::ReportError(int systemCode, const QString &text)
 {
     m_errorCode = systemCode;
     switch (m_notifyErrors) {
     case neDialog:
         if (m_prompter)
-            m_prompter->message(MsgIcon::Error, qt_error_string(systemCode));
+            m_prompter->message(MsgIcon::Error, text.isEmpty() ? qt_error_string(systemCode) : text);
         break;
     case neEvent:
         Q_EMIT OnError();

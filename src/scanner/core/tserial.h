@@ -96,6 +96,12 @@ public:
     void SetNotifyErrors(eNotifyErr mode) { m_notifyErrors = mode; }
     // Last system error code recorded; never reset.
     qint32 ErrorCode() const { return m_errorCode; }
+    // Why the last open failed, with the system's text for it.
+    SerialOpenFailure OpenFailure() const { return m_device.openFailure(); }
+    QString OpenErrorText() const { return m_device.errorText(); }
+    // True while the port is open without the handshake FlowMode asks
+    // for, because the platform or the driver cannot run it.
+    bool HandshakeUnavailable() const { return m_open.load() && m_device.handshakeRefused(); }
 
     // The device opened for Port; empty means the platform's name of the
     // port number (SerialDevice::deviceNameForPort). Changing it re-opens
@@ -138,7 +144,7 @@ private:
     void openPort();
     void ApplySettings();
     void StartEventWait();
-    void ReportError(int systemCode);
+    void ReportError(int systemCode, const QString &text = QString());
     // A handler counts as assigned while something is connected to it.
     template<typename Signal>
     bool isAssigned(Signal signal) const

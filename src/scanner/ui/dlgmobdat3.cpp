@@ -8,12 +8,15 @@
 #include "dlgportwahl.h"
 #include "gridcolumns.h"
 #include "scanner/core/scanbooking.h"
+#include "scanner/core/serialdevice.h"
 #include "scanner/core/tserial.h"
 #include "scantablemodel.h"
 #include "dialoghelpers.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,11 +25,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -35,6 +39,13 @@ namespace {
 
 const QString kPlacementSection = QStringLiteral("DlgMobDat3");
 constexpr int kArrowMaxWidth = 300;
+// A silent line for this long (plus the read delay) ends a transfer: the
+// time a read of the serial component waits for the next byte.
+constexpr int kSilenceMs = 100;
+// The most the window's thread spends on received bytes before it answers
+// the user again: a few milliseconds, or a hundred records or so.
+constexpr int kSliceMs = 25;
+constexpr qint64 kSliceBytes = 4096;
 
 const char *const kSteps[8] = {
     "Schalten Sie die Kommunikationseinheit ein.",
@@ -87,6 +98,13 @@ TDlgMobDat3::TDlgMobDat3(AppContext &ctx, QWidget *parent)
     m_serial->SetRxEventMode(rxNormal);
     m_serial->SetNotifyErrors(neNone);
     connect(m_serial, &TSerial::OnRxData, this, &TDlgMobDat3::Serial1RxData);
+    m_silence = new QTimer(this);
+    m_silence->setSingleShot(true);
+    connect(m_silence, &QTimer::timeout, this, &TDlgMobDat3::lineSilent);
+    m_drain = new QTimer(this);
+    m_drain->setSingleShot(true);
+    m_drain->setInterval(0);
+    connect(m_drain, &QTimer::timeout, this, &TDlgMobDat3::drainInput);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pcMobDat"));
@@ -94,8 +112,29 @@ TDlgMobDat3::TDlgMobDat3(AppContext &ctx, QWidget *parent)
     m_dataPage = buildDataPage();
     m_pages->addTab(m_instructionPage, QStringLiteral("Anweisung"));
     m_pages->addTab(m_dataPage, QStringLiteral("Daten"));
+    m_transferBar = new QWidget(this);
+    m_transferBar->setObjectName(QStringLiteral("pnlUebertragung"));
+    auto *transferBusy = new QProgressBar(m_transferBar);
+    transferBusy->setObjectName(QStringLiteral("pbUebertragung"));
+    transferBusy->setRange(0, 0);
+    transferBusy->setTextVisible(false);
+    transferBusy->setMaximumWidth(160);
+    m_transferText = namedLabel(QStringLiteral("labUebertragung"), QString(), m_transferBar);
+    auto *cancelTransfer =
+        namedButton(QStringLiteral("btnTransferAbbrechen"), QStringLiteral("Abbrechen"), m_transferBar);
+    cancelTransfer->setToolTip(QStringLiteral("Beendet die Übertragung; die bisher empfangenen Datensätze bleiben."));
+    connect(cancelTransfer, &QPushButton::clicked, this, &TDlgMobDat3::cancelTransfer);
+    auto *transferLayout = new QHBoxLayout(m_transferBar);
+    transferLayout->setContentsMargins(4, 2, 4, 2);
+    transferLayout->addWidget(transferBusy);
+    transferLayout->addWidget(m_transferText, 1);
+    transferLayout->addWidget(cancelTransfer);
+    m_transferBar->setStyleSheet(QStringLiteral("#pnlUebertragung { background: #ffff00; }"));
+    m_transferBar->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_transferBar);
     layout->addWidget(m_pages);
     resize(minimumSizeHint().width(), 560);
     restorePlacement();
@@ -187,6 +226,10 @@ QWidget *TDlgMobDat3::buildDataPage()
     page->setObjectName(QStringLiteral("tsDaten"));
 
     auto *ok = namedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), page);
+    m_ok = ok;
+    auto *removeRow = namedButton(QStringLiteral("btnZeileEntfernen"), QStringLiteral("Zeile entfernen"), page);
+    removeRow->setToolTip(QStringLiteral("Entfernt die markierte Zeile vor dem Verbuchen (Taste Entf)"));
+    connect(removeRow, &QPushButton::clicked, this, &TDlgMobDat3::removeSelectedRow);
     auto *abort = namedButton(QStringLiteral("btnAbort2"), QStringLiteral("&Abbruch"), page);
     auto *help = namedButton(QStringLiteral("btnHelp2"), QStringLiteral("Hilfe"), page);
     auto *import = namedButton(QStringLiteral("btnImport"), QStringLiteral("Import..."), page);
@@ -208,7 +251,7 @@ QWidget *TDlgMobDat3::buildDataPage()
 
     auto *toolbar = new QHBoxLayout;
     for (QWidget *w : {static_cast<QWidget *>(ok), static_cast<QWidget *>(abort), static_cast<QWidget *>(help),
-                       static_cast<QWidget *>(import)})
+                       static_cast<QWidget *>(import), static_cast<QWidget *>(removeRow)})
         toolbar->addWidget(w);
     toolbar->addSpacing(12);
     toolbar->addWidget(new QLabel(QStringLiteral("Anzahl Datensätze:"), page));
@@ -275,6 +318,8 @@ void TDlgMobDat3::FormCreate()
     if (applyStoredLineSettings(wait))
         openScannerPort();
     m_pages->setCurrentWidget(m_instructionPage);
+    wait.restore();
+    offerRecoveredRows();
 }
 
 // False when the stored rate is no number: the port then stays closed.
@@ -298,39 +343,96 @@ bool TDlgMobDat3::applyStoredLineSettings(WaitCursor &wait)
 
 void TDlgMobDat3::openScannerPort()
 {
-    Prompter &prompter = m_ctx.prompter();
-    try {
-        const int port = m_settings.portNumber();
-        if (port >= kFirstPort && port <= kLastPort)
-            m_serial->SetActive(true);
-        if (m_serial->ErrorCode() > 0) {
-            prompter.beep();
-            prompter.warning(QStringLiteral("Fehler ") + QString::number(m_serial->ErrorCode())
-                             + QStringLiteral(" beim Öffnen des Scanner-Ports!"));
-            throw SilentAbort();
-        }
-    } catch (const SilentAbort &) {
-        prompter.beep();
-        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\n"
-                                        "Operation abgebrochen"));
-    } catch (const std::exception &e) {
-        prompter.beep();
-        prompter.warning(QStringLiteral("Beim Öffnen des Scanner-Ports  ist ein Fehler aufgetreten.\r\n\r\n")
-                         + QString::fromLocal8Bit(e.what()));
+    const int port = m_settings.portNumber();
+    if (port < kFirstPort || port > kLastPort)
+        return;
+    m_serial->SetActive(true);
+    if (!m_serial->IsOpen())
+        reportOpenFailure();
+    else if (m_serial->HandshakeUnavailable())
+        reportUnavailableHandshake();
+}
+
+QString TDlgMobDat3::portDisplayName() const
+{
+    const QString device = m_serial->EffectiveDeviceName();
+    const QString com = QStringLiteral("COM") + QString::number(m_settings.portNumber());
+    if (!m_settings.device.isEmpty())
+        return device;
+    return device == com ? com : com + QStringLiteral(" (") + device + QLatin1Char(')');
+}
+
+QString TDlgMobDat3::openFailureText(const QString &port, SerialOpenFailure failure, const QString &deviceGroup,
+                                     const QString &systemText)
+{
+    QString cause;
+    switch (failure) {
+    case SerialOpenFailure::Missing:
+        cause = QStringLiteral("Das Gerät ist nicht vorhanden. Bitte prüfen Sie, ob die Übertragungseinheit "
+                               "angeschlossen ist, oder wählen Sie mit \"COM-Port ändern\" den richtigen Port.");
+        break;
+    case SerialOpenFailure::Busy:
+        cause = QStringLiteral("Der Port wird bereits von einem anderen Programm benutzt. Bitte beenden Sie "
+                               "dieses Programm und öffnen Sie den Dialog erneut.");
+        break;
+    case SerialOpenFailure::NoPermission:
+        cause = QStringLiteral("Sie haben keine Berechtigung, das Gerät zu öffnen.");
+        if (!deviceGroup.isEmpty())
+            cause += QStringLiteral("\r\nDer Benutzer muss Mitglied der Gruppe \"") + deviceGroup
+                     + QStringLiteral("\" sein, der das Gerät gehört (danach neu anmelden).");
+        break;
+    case SerialOpenFailure::NotASerialPort:
+        cause = QStringLiteral("Das Gerät ist keine serielle Schnittstelle.");
+        break;
+    case SerialOpenFailure::Other:
+    case SerialOpenFailure::None:
+        cause = QStringLiteral("Meldung des Systems: ") + systemText;
+        break;
     }
+    return QStringLiteral("Der Scanner-Port ") + port + QStringLiteral(" kann nicht geöffnet werden.\r\n\r\n")
+           + cause;
+}
+
+// One message that names the port and the cause; the dialog stays usable
+// (booking file, recovered rows).
+void TDlgMobDat3::reportOpenFailure()
+{
+    QString group;
+#ifdef Q_OS_LINUX
+    // Serial devices belong to a group (usually "dialout") whose members may open them.
+    group = QFileInfo(m_serial->EffectiveDeviceName()).group();
+    if (group.isEmpty() || group == QStringLiteral("root"))
+        group = QStringLiteral("dialout");
+#endif
+    m_ctx.prompter().beep();
+    m_ctx.prompter().warning(
+        openFailureText(portDisplayName(), m_serial->OpenFailure(), group, m_serial->OpenErrorText()));
+}
+
+void TDlgMobDat3::reportUnavailableHandshake()
+{
+    static const QStringList names = {QStringLiteral("DTR/DSR"), QStringLiteral("Kein"), QStringLiteral("RTS/CTS"),
+                                      QStringLiteral("XON/XOFF")};
+    m_ctx.prompter().warning(QStringLiteral("Die Flusskontrolle ") + names.value(m_settings.flowMode)
+                             + QStringLiteral(" ist an diesem Port nicht verfügbar; der Scanner-Port ")
+                             + portDisplayName() + QStringLiteral(" wurde ohne Handshake geöffnet."));
 }
 
 void TDlgMobDat3::applyDeviceName()
 {
     ProfileFile ini(m_ctx.settingsFile);
     ini.load();
-    m_serial->SetDeviceName(scannerDeviceName(ini, m_serial->Port()));
+    m_serial->SetDeviceName(scannerDeviceName(ini, m_settings));
 }
 
 void TDlgMobDat3::updatePortCaption()
 {
     const int port = m_settings.portNumber();
-    m_portArrow->setText(port < 10 ? QStringLiteral("«««« COM") + QString::number(port) : QStringLiteral("««««"));
+    if (!m_settings.device.isEmpty())
+        m_portArrow->setText(QStringLiteral("«««« ")
+                             + QString(m_settings.device).remove(QRegularExpression(QStringLiteral("^/dev/"))));
+    else
+        m_portArrow->setText(port < 10 ? QStringLiteral("«««« COM") + QString::number(port) : QStringLiteral("««««"));
 }
 
 void TDlgMobDat3::showEvent(QShowEvent *event)
@@ -364,6 +466,8 @@ void TDlgMobDat3::FormDestroy()
 {
     WaitCursor wait;
     setStatus(QStringLiteral("Kommunikationskanal wird geschlossen, bitte warten..."), true);
+    m_silence->stop();
+    m_drain->stop();
     if (m_serial->IsOpen())
         m_serial->SetActive(false);
     setStatus(QString(), false);
@@ -405,22 +509,128 @@ void TDlgMobDat3::Serial1RxData()
 {
     if (!m_serial->IsOpen())
         return;
-    WaitCursor wait;
+    if (!m_transferring && !m_discarding)
+        beginTransfer();
+    drainInput();
+}
+
+void TDlgMobDat3::beginTransfer()
+{
+    m_transferring = true;
+    m_transferFailed = false;
+    m_transferRecords = 0;
+    m_transferBytes = 0;
+    m_splitter = ScannerRecordSplitter();
     setStatus(QStringLiteral("Bitte warten, die Daten werden eingelesen..."), true);
     setTransferSteps(true);
-    m_model->suspendUpdates();
-    m_rawRecords.clear();
-    const bool completed = guarded([this] {
-        readTransfer();
-        decodeRecords();
-    });
-    if (completed)
+    m_ok->setEnabled(false);
+    m_transferBar->show();
+    showTransferProgress();
+}
+
+// Takes the bytes that have arrived, for a slice of time at most; what is
+// left is taken after the window has answered the user.
+void TDlgMobDat3::drainInput()
+{
+    QElapsedTimer slice;
+    slice.start();
+    quint8 byte = 0;
+    qint64 taken = 0;
+    for (qint32 waiting = m_serial->RxWaiting(); waiting > 0; waiting = m_serial->RxWaiting()) {
+        if (slice.elapsed() >= kSliceMs || taken >= kSliceBytes) {
+            m_drain->start();
+            break;
+        }
+        // Bytes counted as waiting are there: ReadByte returns at once.
+        for (int block = 0; waiting > 0 && block < 256 && m_serial->ReadByte(byte) == 1; --waiting, ++block, ++taken) {
+            if (!m_discarding)
+                takeByte(byte);
+        }
+    }
+    if (m_transferring)
+        showTransferProgress();
+    m_silence->start(kSilenceMs + m_delay->value());
+}
+
+void TDlgMobDat3::takeByte(quint8 byte)
+{
+    ++m_transferBytes;
+    if (byte == '/' && !m_splitter.collected().isEmpty())
+        m_liveDisplay->setText(m_splitter.collected());
+    if (auto record = m_splitter.add(byte))
+        takeRecord(*record);
+}
+
+// A complete record: kept on disk first, then decoded, completed and listed.
+void TDlgMobDat3::takeRecord(const QString &rawRecord)
+{
+    const int entry = m_recovery->append(rawRecord);
+    if (entry < 0 && !m_recoveryFailed) {
+        m_recoveryFailed = true;
+        m_errors->addItem(QStringLiteral("Die Datensätze können nicht in \"") + m_recovery->fileName()
+                          + QStringLiteral("\" gesichert werden!"));
+    }
+    ParsedScanRecord parsed = ParseScannerRecord(rawRecord, m_ctx.regional());
+    m_errors->addItems(parsed.errors);
+    showProgressNumber(parsed.row.inventoryNumber);
+    parsed.row.recoveryEntry = entry;
+    // A database error has been shown; the transfer ends, its rest is dropped.
+    if (!guarded([&] { addCompletedRow(parsed.row); })) {
+        m_transferFailed = true;
+        cancelTransfer();
+        return;
+    }
+    if (++m_transferRecords == 1)
+        m_pages->setCurrentWidget(m_dataPage);
+}
+
+void TDlgMobDat3::lineSilent()
+{
+    if (m_serial->RxWaiting() > 0) {
+        drainInput();
+        return;
+    }
+    if (m_discarding) {
+        m_discarding = false;
+        return;
+    }
+    if (m_transferring)
+        endTransfer(false);
+}
+
+void TDlgMobDat3::cancelTransfer()
+{
+    if (!m_transferring)
+        return;
+    endTransfer(true);
+    // Whatever is still on its way belongs to the cancelled transfer.
+    m_discarding = true;
+    m_drain->stop();
+    drainInput();
+}
+
+void TDlgMobDat3::endTransfer(bool cancelled)
+{
+    if (!cancelled) {
+        if (auto record = m_splitter.finish())
+            takeRecord(*record);
+    }
+    m_splitter = ScannerRecordSplitter();
+    m_transferring = false;
+    m_serial->PurgeInput();
+    if (!m_transferFailed)
         m_model->sortBy(kSortEntries.first());
-    setStatus(QStringLiteral("Datensätze wurden eingelesen!"), false);
+    if (cancelled && !m_transferFailed)
+        setStatus(QStringLiteral("Übertragung abgebrochen, ") + QString::number(m_transferRecords)
+                      + QStringLiteral(" Datensätze wurden eingelesen!"),
+                  false);
+    else
+        setStatus(QStringLiteral("Datensätze wurden eingelesen!"), false);
     setTransferSteps(false);
-    m_model->resumeUpdates();
+    m_transferBar->hide();
+    m_ok->setEnabled(true);
     showRowCount();
-    if (completed) {
+    if (!m_transferFailed) {
         m_sort->setCurrentIndex(0);
         selectFirstRow();
         m_pages->setCurrentWidget(m_dataPage);
@@ -428,35 +638,71 @@ void TDlgMobDat3::Serial1RxData()
     }
 }
 
-// Reads the whole transfer, paced by the read delay; the collected text of
-// every finished record is shown live.
-void TDlgMobDat3::readTransfer()
+void TDlgMobDat3::showTransferProgress()
 {
-    ScannerRecordSplitter splitter;
-    quint8 byte = 0;
-    while (m_serial->ReadByte(byte) == 1) {
-        if (const int delay = m_delay->value(); delay > 0)
-            QThread::msleep(delay);
-        if (byte == '/' && !splitter.collected().isEmpty()) {
-            m_liveDisplay->setText(splitter.collected());
-            m_liveDisplay->repaint();
-        }
-        if (auto record = splitter.add(byte))
-            m_rawRecords.append(*record);
-    }
-    if (auto record = splitter.finish())
-        m_rawRecords.append(*record);
-    m_serial->PurgeInput();
+    m_transferText->setText(QString::number(m_transferRecords) + QStringLiteral(" Datensätze empfangen (")
+                            + QString::number(m_transferBytes) + QStringLiteral(" Bytes)"));
+    showRowCount();
 }
 
-void TDlgMobDat3::decodeRecords()
+// Rows with errors can be taken out before OK books them; a received row
+// is then marked in the recovery file and not offered again.
+void TDlgMobDat3::removeSelectedRow()
 {
-    for (const QString &raw : std::as_const(m_rawRecords)) {
-        ParsedScanRecord parsed = ParseScannerRecord(raw, m_ctx.regional());
-        m_errors->addItems(parsed.errors);
-        showProgressNumber(parsed.row.inventoryNumber);
-        addCompletedRow(parsed.row);
+    const QModelIndexList selected = m_grid->selectionModel() ? m_grid->selectionModel()->selectedRows()
+                                                               : QModelIndexList();
+    if (selected.isEmpty())
+        return;
+    const int row = selected.first().row();
+    const ScanRow &scanRow = m_model->rows().at(row);
+    if (!m_ctx.prompter().confirm(QStringLiteral("Soll die Zeile mit der Nummer \"") + scanRow.inventoryNumber
+                                  + QStringLiteral("\" aus der Liste entfernt werden?")))
+        return;
+    if (scanRow.recoveryEntry >= 0)
+        m_recovery->markRemoved(scanRow.recoveryEntry);
+    m_model->removeAt(row);
+    showRowCount();
+    m_grid->selectRow(std::min(row, m_model->rowCount() - 1));
+}
+
+// Records of an earlier run that were never booked: offered once more.
+void TDlgMobDat3::offerRecoveredRows()
+{
+    m_recovery = std::make_unique<ScanRecoveryFile>(ScanRecoveryFile::defaultFileName(m_ctx.userSettingsFile));
+    if (!m_recovery->load()) {
+        m_ctx.prompter().warning(QStringLiteral("Die Datei \"") + m_recovery->fileName()
+                                 + QStringLiteral("\" kann nicht gelesen werden!"));
+        return;
     }
+    const QList<ScanRecoveryFile::Entry> pending = m_recovery->pending();
+    if (pending.isEmpty())
+        return;
+    if (!m_ctx.prompter().confirm(QStringLiteral("Aus einer früheren Übertragung liegen noch ")
+                                  + QString::number(pending.size())
+                                  + QStringLiteral(" nicht verbuchte Datensätze vor.\r\n\r\n"
+                                                   "Sollen sie in die Liste geladen werden?\r\n"
+                                                   "(Bei \"Nein\" wird die Datei beiseitegelegt.)"))) {
+        if (m_recovery->setAside().isEmpty())
+            m_ctx.prompter().warning(QStringLiteral("Die Datei \"") + m_recovery->fileName()
+                                     + QStringLiteral("\" kann nicht umbenannt werden!"));
+        return;
+    }
+    WaitCursor wait;
+    m_model->suspendUpdates();
+    guarded([&] {
+        for (const ScanRecoveryFile::Entry &entry : pending) {
+            ParsedScanRecord parsed = ParseScannerRecord(entry.rawRecord, m_ctx.regional());
+            m_errors->addItems(parsed.errors);
+            parsed.row.recoveryEntry = entry.id;
+            addCompletedRow(parsed.row);
+        }
+    });
+    m_model->sortBy(kSortEntries.first());
+    m_model->resumeUpdates();
+    showRowCount();
+    m_sort->setCurrentIndex(0);
+    selectFirstRow();
+    m_pages->setCurrentWidget(m_dataPage);
 }
 
 void TDlgMobDat3::addCompletedRow(ScanRow row)
@@ -511,15 +757,15 @@ void TDlgMobDat3::btnPortWahlClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The new rate and handshake apply from the next opening of this dialog.
+    if (m_transferring)
+        cancelTransfer();
     m_serial->SetActive(false);
     m_serial->SetPort(m_settings.portNumber());
     applyDeviceName();
+    updatePortCaption();
     m_serial->SetActive(true);
-    if (!m_serial->IsOpen()) {
-        m_ctx.prompter().beep();
-        m_ctx.prompter().warning(QStringLiteral("Fehler ") + QString::number(m_serial->ErrorCode())
-                                 + QStringLiteral(" beim Öffnen des Scanner-Ports!"));
-    }
+    if (!m_serial->IsOpen())
+        reportOpenFailure();
 }
 
 void TDlgMobDat3::btnImportClick()
@@ -571,6 +817,8 @@ void TDlgMobDat3::cboSortClick()
 
 void TDlgMobDat3::btnOKClick()
 {
+    if (m_transferring)
+        return;
     accept();
 }
 
@@ -588,13 +836,24 @@ void TDlgMobDat3::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        btnAbortClick();
+        // Esc ends a running transfer first, the dialog next time.
+        if (m_transferring)
+            cancelTransfer();
+        else
+            btnAbortClick();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Only the data page confirms with Enter.
-        if (m_pages->currentWidget() == m_dataPage)
+        // Only the data page confirms with Enter, and not while rows arrive.
+        if (m_pages->currentWidget() == m_dataPage && !m_transferring)
             btnOKClick();
+        return;
+    case Qt::Key_Delete:
+        if (m_pages->currentWidget() == m_dataPage && !m_transferring) {
+            removeSelectedRow();
+            return;
+        }
+        QDialog::keyPressEvent(event);
         return;
     default:
         QDialog::keyPressEvent(event);

@@ -4,9 +4,11 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "radiogroup.h"
+#include "scanner/core/serialdevice.h"
 #include "dialoghelpers.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -120,6 +123,34 @@ void TDlgPortWahl::buildControls()
     m_flowMode = new RadioGroup(QStringLiteral("rgrpFlowMode"), QStringLiteral("Flusskontrolle"), kFlowModes, 1, this);
     m_flowMode->setToolTip(QStringLiteral("Parameter für Handshake. Standard: Kein. Siehe INI-Datei "
                                           "([Scanner],FlowMode=0...4)"));
+    // A handshake this system cannot run is shown as such, not offered.
+    if (!SerialDevice::supportsFlowControl(fcDTR_DSR)) {
+        QRadioButton *dtrDsr = m_flowMode->button(0);
+        dtrDsr->setText(QStringLiteral("DTR/DSR (hier nicht verfügbar)"));
+        dtrDsr->setToolTip(QStringLiteral("Dieses System kennt keinen DTR/DSR-Handshake; "
+                                          "der Port wird dann ohne Handshake geöffnet."));
+        dtrDsr->setEnabled(false);
+    }
+
+    auto *deviceGroup = new QGroupBox(QStringLiteral("Gerät:"), this);
+    deviceGroup->setObjectName(QStringLiteral("grpGeraet"));
+    m_device = new QComboBox(deviceGroup);
+    m_device->setObjectName(QStringLiteral("cboGeraet"));
+    m_device->setToolTip(QStringLiteral("Die seriellen Schnittstellen, die das System meldet (z. B. ein "
+                                        "USB-Seriell-Adapter). Ein hier gewähltes Gerät gilt statt des COM-Ports."));
+    m_device->setMinimumContentsLength(34);
+    m_device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *deviceNote = new QLabel(QStringLiteral("Am System gefundene Schnittstellen; "
+                                                 "„COM-Port der Liste“ nimmt den links gewählten Port."),
+                                  deviceGroup);
+    deviceNote->setObjectName(QStringLiteral("labGeraet"));
+    deviceNote->setWordWrap(true);
+    auto *deviceLayout = new QVBoxLayout(deviceGroup);
+    deviceLayout->addWidget(m_device);
+    deviceLayout->addWidget(deviceNote);
+    // Choosing a COM port of the list means that port, not a device.
+    for (int i = 0; i < m_port->count(); ++i)
+        connect(m_port->button(i), &QRadioButton::clicked, this, [this] { m_device->setCurrentIndex(0); });
 
     m_ok = namedButton(QStringLiteral("BtnOk"), QStringLiteral("&Ok"), this);
     m_ok->setDefault(true);
@@ -136,6 +167,8 @@ void TDlgPortWahl::buildControls()
     choices->addWidget(m_port);
     choices->addWidget(rateGroup);
     choices->addWidget(m_flowMode);
+    // The groups keep their own width: a radio button answers clicks on its text only.
+    choices->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch(1);
@@ -144,6 +177,7 @@ void TDlgPortWahl::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(choices);
+    layout->addWidget(deviceGroup);
     layout->addSpacing(6);
     layout->addLayout(buttons);
 }
@@ -160,7 +194,41 @@ void TDlgPortWahl::FormShow()
     m_port->setItemIndex(m_values->portIndex);
     m_flowMode->setItemIndex(m_values->flowMode);
     m_baud->setCurrentText(m_values->baudrate);
+    fillDevices();
     m_ok->setFocus();
+}
+
+// The ports the system reports, and a stored device it does not (a
+// pseudo terminal, an adapter not plugged in) so the choice stays visible.
+void TDlgPortWahl::fillDevices()
+{
+    m_device->clear();
+    m_device->addItem(QStringLiteral("COM-Port der Liste"), QString());
+    bool storedListed = m_values->device.isEmpty();
+    for (const SerialPortEntry &port : SerialDevice::availablePorts()) {
+        m_device->addItem(port.label(), port.name);
+        storedListed = storedListed || port.name == m_values->device || port.systemLocation == m_values->device;
+        if (port.name == m_values->device || port.systemLocation == m_values->device)
+            m_device->setCurrentIndex(m_device->count() - 1);
+    }
+    if (!storedListed) {
+        const QString &device = m_values->device;
+        const QString kind = !QFileInfo::exists(device) ? QStringLiteral("nicht vorhanden")
+                             : device.contains(QStringLiteral("/pts/")) ? QStringLiteral("Pseudo-Terminal")
+                                                                         : QStringLiteral("gespeichertes Gerät");
+        m_device->addItem(device + QStringLiteral(" – ") + kind, device);
+        m_device->setCurrentIndex(m_device->count() - 1);
+    }
+}
+
+QString TDlgPortWahl::chosenDevice() const
+{
+    return m_device->currentData().toString();
+}
+
+QString TDlgPortWahl::portText(int portIndex, const QString &device)
+{
+    return device.isEmpty() ? QString::number(portIndex + 1) : device;
 }
 
 void TDlgPortWahl::keyPressEvent(QKeyEvent *event)
@@ -174,15 +242,16 @@ void TDlgPortWahl::keyPressEvent(QKeyEvent *event)
 
 void TDlgPortWahl::BtnOkClick()
 {
-    const int chosen = m_port->itemIndex();
+    const int chosen = m_port->itemIndex() >= 0 ? m_port->itemIndex() : m_values->portIndex;
+    const QString device = chosenDevice();
     // Rate and handshake are only kept together with a new port.
-    if (chosen < 0 || chosen == m_values->portIndex) {
+    if (chosen == m_values->portIndex && device == m_values->device) {
         accept();
         return;
     }
     if (!m_ctx.prompter().confirm(QStringLiteral("Wollen Sie den aktuellen Port ")
-                                  + QString::number(m_values->portIndex + 1) + QStringLiteral("\r\n")
-                                  + QStringLiteral("durch ") + QString::number(chosen + 1)
+                                  + portText(m_values->portIndex, m_values->device) + QStringLiteral("\r\n")
+                                  + QStringLiteral("durch ") + portText(chosen, device)
                                   + QStringLiteral(" ersetzen?"))) {
         accept();
         return;
@@ -195,7 +264,9 @@ void TDlgPortWahl::BtnOkClick()
 bool TDlgPortWahl::storePortChoice()
 {
     WaitCursor wait;
-    m_values->portIndex = m_port->itemIndex();
+    if (m_port->itemIndex() >= 0)
+        m_values->portIndex = m_port->itemIndex();
+    m_values->device = chosenDevice();
     m_values->baudrate = m_baud->currentText();
     m_values->flowMode = m_flowMode->itemIndex();
     ProfileFile ini(m_ctx.settingsFile);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace vk {
@@ -13,10 +14,12 @@ class AppContext;
 class RadioGroup;
 
 // "COM-Port wählen:": the port, line speed and handshake of the scanner's
-// communication unit. A new port (after a confirmation) is stored with rate
-// and handshake in section "Scanner" of the workstation's settings file; a
-// changed rate or handshake alone is not kept. Always ends with OK, except
-// for "Abbrechen" and Esc.
+// communication unit. Besides COM1 to COM8 of the host's settings it lists
+// the serial ports the system reports (a USB adapter, COM12), of which one
+// can be chosen by its name instead. A new port or device (after a
+// confirmation) is stored with rate and handshake in section "Scanner" of
+// the workstation's settings file; a changed rate or handshake alone is not
+// kept. Always ends with OK, except for "Abbrechen" and Esc.
 class TDlgPortWahl : public QDialog
 {
     Q_OBJECT
@@ -43,6 +46,10 @@ private:
     void BtnAbbruchClick();
     void BtnHilfeClick();
     bool storePortChoice();
+    void fillDevices();
+    QString chosenDevice() const;
+    // "3" for a COM port (its number), else the device's name.
+    static QString portText(int portIndex, const QString &device);
 
     AppContext &m_ctx;
     ScannerSettings m_fileValues;
@@ -50,6 +57,7 @@ private:
     RadioGroup *m_port = nullptr;
     QComboBox *m_baud = nullptr;
     RadioGroup *m_flowMode = nullptr;
+    QComboBox *m_device = nullptr;
     QPushButton *m_ok = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include "scanner/core/scanbooking.h"
 #include "dialoghelpers.h"
 
+#include <QProgressDialog>
+
 namespace vk {
 
 int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget *parent,
@@ -23,18 +25,51 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     if (dialog.exec() != QDialog::Accepted)
         return -1;
 
-    WaitCursor wait;
-    const ScanBookingTarget target{ctx.period().name, ctx.user.shortName,    ctx.selectedBranch(),
-                                   capture.storageLocation, capture.manufacturer, capture.remark,
-                                   capture.inventoryMark};
+    const QList<ScanRow> rows = dialog.scannedRows();
+    ScanBookingTarget target{ctx.period().name, ctx.user.shortName,    ctx.selectedBranch(),
+                             capture.storageLocation, capture.manufacturer, capture.remark,
+                             capture.inventoryMark, ctx.multiStore};
     Query query(ctx.db(), QStringLiteral("qry1"));
+    ScanRecoveryFile &recovery = dialog.recovery();
+
+    // Booked one row at a time, so the user sees the progress and can stop
+    // between rows; a received row is marked in the recovery file the
+    // moment it is booked, and is never offered again.
+    QProgressDialog progress(QStringLiteral("Die Datensätze werden verbucht..."), QStringLiteral("Abbrechen"), 0,
+                             int(rows.size()), parent);
+    progress.setObjectName(QStringLiteral("dlgVerbuchen"));
+    progress.setWindowTitle(QStringLiteral("Mobile Daten verbuchen"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     int booked = 0;
     // After a database error the rows booked so far stay; no count is reported.
-    if (!guarded([&] { booked = BookScannedRows(query, dialog.scannedRows(), target, rowBooked); }))
+    const bool completed = guarded([&] {
+        for (const ScanRow &row : rows) {
+            if (progress.wasCanceled())
+                break;
+            BookScannedRows(query, {row}, target, rowBooked);
+            // The capture page clears its manufacturer and remark after the first booking.
+            target.manufacturer.clear();
+            target.remark.clear();
+            if (row.recoveryEntry >= 0)
+                recovery.markBooked(row.recoveryEntry);
+            ++booked;
+            progress.setValue(booked);
+        }
+    });
+    progress.close();
+    if (!completed)
         return -1;
-    wait.restore();
-    ctx.prompter().information(QStringLiteral("Es wurden ") + QString::number(booked)
-                               + QStringLiteral(" Datensätze verbucht."));
+    const int left = recovery.pendingCount();
+    recovery.removeIfDone();
+    QString text = QStringLiteral("Es wurden ") + QString::number(booked) + QStringLiteral(" Datensätze verbucht.");
+    if (left > 0)
+        text += QStringLiteral("\r\n") + QString::number(left)
+                + QStringLiteral(" Datensätze sind noch nicht verbucht; sie bleiben in der Wiederherstellungsdatei "
+                                 "und werden beim nächsten Öffnen des Scanner-Dialogs angeboten.");
+    ctx.prompter().information(text);
     return booked;
 }
 

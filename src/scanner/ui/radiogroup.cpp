@@ -17,9 +17,11 @@ RadioGroup::RadioGroup(const QString &objectName, const QString &caption, const 
     for (int i = 0; i < items.size(); ++i) {
         auto *radio = new QRadioButton(items.at(i), this);
         radio->setObjectName(objectName + QLatin1Char('_') + QString::number(i));
+        // No wider than its text: a radio button answers clicks on its text only.
+        radio->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         m_buttons->addButton(radio, i);
         // Filled column by column, as the host's radio groups are.
-        grid->addWidget(radio, i % rows, i / rows);
+        grid->addWidget(radio, i % rows, i / rows, Qt::AlignLeft);
     }
 }
 

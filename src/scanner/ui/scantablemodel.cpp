@@ -145,6 +145,17 @@ void ScanTableModel::append(const ScanRow &row)
     endInsertRows();
 }
 
+void ScanTableModel::removeAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (m_suspended == 0)
+        beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    if (m_suspended == 0)
+        endRemoveRows();
+}
+
 void ScanTableModel::clear()
 {
     beginResetModel();

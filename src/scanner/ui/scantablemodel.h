@@ -47,6 +47,7 @@ public:
 
     const QList<ScanRow> &rows() const { return m_rows; }
     void append(const ScanRow &row);
+    void removeAt(int row);
     void clear();
 
     // A bulk change: views are told once, when it ends.

@@ -163,7 +163,7 @@ TDlgSuchMArt::TDlgSuchMArt(AppContext &ctx, QWidget *parent)
     // The main window's branch choice is the dialog's starting point.
     m_branch->addItem(QString());
     m_branch->addItems(m_ctx.branches);
-    m_branch->setCurrentIndex(std::max(0, m_branch->findText(m_ctx.selectedBranch())));
+    m_branch->setCurrentIndex(std::max(0, m_branch->findText(m_ctx.branchFilter())));
 
     m_layoutChanged.insert(m_articleGrid, true);
     m_layoutChanged.insert(m_pieceGrid, true);
@@ -1038,9 +1038,14 @@ void TDlgSuchMArt::done(int result)
     if (result == QDialog::Accepted) {
         m_selectedInventoryNumber = m_pieces->value(m_pieceGrid->currentIndex().row(), QStringLiteral("INVENTARNR")).toString();
         m_selectedArticleNumber = m_articles->value(currentArticleRow(), QStringLiteral("ARTNR")).toString();
+        const QVariant runningNumber = m_pieces->value(m_pieceGrid->currentIndex().row(), QStringLiteral("LFDNR"));
+        m_selectedRunningNumber = runningNumber.isValid() && !runningNumber.isNull()
+                                      ? std::optional<int>(runningNumber.toInt())
+                                      : std::nullopt;
     } else {
         m_selectedInventoryNumber.clear();
         m_selectedArticleNumber.clear();
+        m_selectedRunningNumber.reset();
     }
     for (QTableView *grid : {m_articleGrid, m_pieceGrid}) {
         if (m_layoutLoaded.value(grid))

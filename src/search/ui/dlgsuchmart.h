@@ -3,6 +3,7 @@
 #include "search/core/articlesearch.h"
 
 #include <QDialog>
+#include <optional>
 #include <QHash>
 #include <memory>
 
@@ -43,6 +44,8 @@ public:
     QString selectedInventoryNumber() const { return m_selectedInventoryNumber; }
     // ARTNR of the article that was current then.
     QString selectedArticleNumber() const { return m_selectedArticleNumber; }
+    // LFDNR of that piece; nullopt without one.
+    std::optional<int> selectedRunningNumber() const { return m_selectedRunningNumber; }
 
     // At most this many articles are listed; the user narrows the search.
     static constexpr int kArticleRowLimit = 1000;
@@ -102,6 +105,7 @@ private:
     QString m_pieceOrderBy;
     QString m_selectedInventoryNumber;
     QString m_selectedArticleNumber;
+    std::optional<int> m_selectedRunningNumber;
     bool m_shownOnce = false;
     bool m_applyingLayout = false;
     QHash<QTableView *, bool> m_layoutChanged;

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -79,7 +80,7 @@ enum class ChunkWay { CheckWhenMarking, ClaimFirst };
 // before stays.
 template<typename Booking, typename ArticleOf, typename TakeOverChunk>
 int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking> &bookings, ArticleOf articleOf,
-                       TakeOverChunk takeOverChunk)
+                       TakeOverChunk takeOverChunk, const std::function<void()> &committed = {})
 {
     int counted = 0;
     qsizetype next = 0;
@@ -99,8 +100,11 @@ int takeOverByArticles(Database &db, const TakeOverRun &run, const QList<Booking
             RetryOnLockConflict(db, [&] {
                 Transaction transaction(db);
                 countedHere = takeOverChunk(chunk, way);
-                if (countedHere)
+                if (countedHere) {
                     transaction.commit();
+                    if (committed)
+                        committed();
+                }
             });
             return countedHere;
         };
@@ -170,6 +174,7 @@ struct StockBooking
     QVariant date;    // BUCHDATUM
     QVariant user;    // BUCHUSER
     QString inventarnr;
+    int lfdnr = 0;    // LFDNR
     QString batch;    // CHARGENNR
     int mark = 0;     // INVENTURKENNZEICHEN
     double rental = 0;        // MENGE_MIETE
@@ -184,6 +189,9 @@ struct StockBooking
     QString comparable; // comparableKey of the article number
 
     QString artnrText() const { return artnr.toString(); }
+    // Booked without an inventory number: its piece is found by article
+    // and running number (none for an article without piece rows).
+    bool byArticle() const { return inventarnr.trimmed().isEmpty(); }
 };
 
 // Index ranges [from, to) of a key list small enough for one statement:
@@ -289,6 +297,10 @@ public:
 
     int run();
 
+    // What the committed work changed.
+    int articlesChanged() const { return int(m_articles.size()); }
+    int piecesChanged() const { return m_pieces; }
+
 private:
     // Where the writes of a booking go: into the database at once, each by
     // its own statement, or gathered for the whole transaction.
@@ -300,8 +312,9 @@ private:
         // The rental stock of the article, or of its branch row and the
         // article's sums over all branches.
         virtual void setRentalStock(const StockBooking &b, double out) = 0;
-        // The sale stock of the article's branch row, or of the article.
-        virtual void setSaleStock(const StockBooking &b, bool ofBranch) = 0;
+        // The sale stock of the article's branch row, or of the article;
+        // sumOverBranches: then the article's as the sum of its branch rows.
+        virtual void setSaleStock(const StockBooking &b, bool ofBranch, bool sumOverBranches) = 0;
         // The batch row of the booking (its count, or a new row), then the
         // article's sale stock as the sum of its batches.
         virtual void bookBatch(const StockBooking &b) = 0;
@@ -331,6 +344,34 @@ private:
     QString branchPiecesArtnr(const StockBooking &b) const { return m_f.QuoteSqlField(field(b.artnr)); }
 
     void exec(const QStringList &lines) { ExecSql(m_exec, lines); }
+    // A statement that stamps pieces: its rows count as changed pieces.
+    void execStamp(const QStringList &lines)
+    {
+        ExecSql(m_exec, lines);
+        m_chunkPieces += m_exec.rowsAffected();
+    }
+    void articleChanged(const StockBooking &b, const BookedArticle &article)
+    {
+        // A missing article changes no row.
+        if (article.kind > 0)
+            m_chunkArticles.insert(b.comparable);
+    }
+    void beginChunk()
+    {
+        m_chunkArticles.clear();
+        m_chunkPieces = 0;
+    }
+    void commitChunk()
+    {
+        m_articles.unite(m_chunkArticles);
+        m_pieces += m_chunkPieces;
+        beginChunk();
+    }
+    // The piece of a booking without inventory number, as a condition.
+    QString pieceOfArticle(const StockBooking &b) const
+    {
+        return QStringLiteral("ARTNR=") + artnr(b) + QStringLiteral(" and LFDNR=") + m_f.SqlInt(b.lfdnr);
+    }
 
     // The booking numbers as "1,2,3" lists short enough for one statement.
     QStringList protnrTexts(std::span<const qint64> numbers) const
@@ -420,7 +461,7 @@ private:
         Query &q = m_read;
         ResetQuery(q);
         if (withArticles) {
-            q.add(QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.INVENTARNR, INVENTUR.BUCHDATUM,"
+            q.add(QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.INVENTARNR, INVENTUR.LFDNR, INVENTUR.BUCHDATUM,"
                                  " INVENTUR.BUCHUSER, INVENTUR.MENGE_MIETE, INVENTUR.MENGE_MIETE_BESTANDNICHTDISP,"
                                  " INVENTUR.MENGE_VERKAUF, INVENTUR.INVENTURKENNZEICHEN, INVENTUR.CHARGENNR,"));
             q.add(QStringLiteral("MART.ARTIKELART, MART.EINZELARTIKEL, MART.CHARGENZWANG,"
@@ -455,7 +496,7 @@ private:
         // article, so an article's key texts are made once, not per booking.
         const auto index = [&q](const char *name) { return q.fieldIndex(QString::fromLatin1(name)); };
         const int protnr = index("PROTNR"), artnr = index("ARTNR"), date = index("BUCHDATUM"), user = index("BUCHUSER"),
-                  inventarnr = index("INVENTARNR"), batch = index("CHARGENNR"), mark = index("INVENTURKENNZEICHEN"),
+                  inventarnr = index("INVENTARNR"), lfdnr = index("LFDNR"), batch = index("CHARGENNR"), mark = index("INVENTURKENNZEICHEN"),
                   rental = index("MENGE_MIETE"), rentalBlocked = index("MENGE_MIETE_BESTANDNICHTDISP"),
                   sale = index("MENGE_VERKAUF");
         std::optional<ArticleColumns> articleColumns;
@@ -471,6 +512,7 @@ private:
             b.user = q.value(user);
             // Texts and numbers as they come: nothing to format here.
             b.inventarnr = q.value(inventarnr).toString();
+            b.lfdnr = q.value(lfdnr).toInt();
             b.batch = q.value(batch).toString();
             b.mark = q.value(mark).toInt();
             b.rental = q.value(rental).toDouble();
@@ -583,8 +625,11 @@ private:
     bool takeOver(const StockBooking &b, Writes &writes)
     {
         const BookedArticle article = b.joined ? b.article : readArticle(b);
-        if (b.mark > 0)
+        m_pieceStamped = false;
+        if (b.mark > 0) {
             writes.setMark(b);
+            articleChanged(b, article);
+        }
         bool booked = false;
         if (article.kind == 1) {
             takeOverRental(b, article, writes);
@@ -601,13 +646,14 @@ private:
     void takeOverRental(const StockBooking &b, const BookedArticle &article, Writes &writes)
     {
         if (IsSinglePieceBooking(m_db, m_run.customerVariant, b.artnrText(), article.singlePiece)) {
-            writes.stampPiece(b);
+            stampPieceOnce(b, writes);
         } else {
             writes.setRentalStock(b, b.joined ? b.outOnRental : readOutOnRental(b));
+            articleChanged(b, article);
             if (branchChosen())
                 writes.stampBranchPieces(b);
             else
-                writes.stampPiece(b);
+                stampPieceOnce(b, writes);
         }
         writes.markBooked(b);
     }
@@ -615,18 +661,33 @@ private:
     void takeOverSale(const StockBooking &b, const BookedArticle &article, Writes &writes)
     {
         if (article.singlePiece.singleArticle != 0) {
-            writes.stampPiece(b);
+            stampPieceOnce(b, writes);
         } else {
             // The sale stock of a batch article is the sum of its batches, a
             // new batch included.
-            if (isBatchBooking(b, article))
+            if (isBatchBooking(b, article)) {
                 writes.bookBatch(b);
-            if (branchChosen() || article.batchObligation == 0)
-                writes.setSaleStock(b, branchChosen());
+                articleChanged(b, article);
+            }
+            if (branchChosen() || article.batchObligation == 0) {
+                // With several stores the article's sale stock is the sum of
+                // its branch rows, as its rental stock; a batch article's
+                // is the sum of its batches.
+                writes.setSaleStock(b, branchChosen(), branchChosen() && article.batchObligation == 0);
+                articleChanged(b, article);
+            }
         }
         writes.markBooked(b);
     }
 
+    // The rental and the sale part of one booking stamp the same piece:
+    // once is enough, and the summary counts it once.
+    void stampPieceOnce(const StockBooking &b, Writes &writes)
+    {
+        if (!m_pieceStamped)
+            writes.stampPiece(b);
+        m_pieceStamped = true;
+    }
     static bool isBatchBooking(const StockBooking &b, const BookedArticle &article)
     {
         return article.batchObligation == 1 && !b.batch.isEmpty();
@@ -668,6 +729,14 @@ private:
         return name + QStringLiteral("=(select sum(") + name
                + QStringLiteral(") from ~martfilbestand where martfilbestand.ARTNR=mart.ARTNR)");
     }
+    // "update ... where ARTNR" for the keys that follow; an article
+    // without branch rows keeps its own sale stock.
+    static QString saleSumOverBranches()
+    {
+        return QStringLiteral("update ~MART set ") + sumOverBranches("BESTANDAKTVERK")
+               + QStringLiteral(" where exists (select ARTNR from ~martfilbestand where martfilbestand.ARTNR=mart.ARTNR)"
+                                " and ARTNR");
+    }
     static QString sumOfBatches()
     {
         return QStringLiteral("update ~MART set BESTANDAKTVERK= (select sum( AKTBESTAND ) from ~MARTCHARGEN where MARTCHARGEN.ARTNR=MART.ARTNR) where ARTNR");
@@ -679,6 +748,11 @@ private:
     QDate m_today;
     Query m_exec;
     Query m_read;
+    QSet<QString> m_chunkArticles;
+    int m_chunkPieces = 0;
+    bool m_pieceStamped = false; // of the booking being taken over
+    QSet<QString> m_articles;
+    int m_pieces = 0;
 };
 
 // Each write by its own statement, as soon as it is due.
@@ -714,11 +788,13 @@ public:
             m_t.exec({QStringLiteral("update ~MART set ") + sumOverBranches(column),
                       QStringLiteral(" where ARTNR=") + m_t.artnr(b)});
     }
-    void setSaleStock(const StockBooking &b, bool ofBranch) override
+    void setSaleStock(const StockBooking &b, bool ofBranch, bool sumOverBranches) override
     {
         m_t.exec({(ofBranch ? QStringLiteral("update ~MARTFILBESTAND") : QStringLiteral("update ~MART"))
                   + QStringLiteral(" set BESTANDAKTVERK=") + m_t.m_f.SqlFloat(b.sale) + QStringLiteral(" where ARTNR=")
                   + m_t.artnr(b) + (ofBranch ? m_t.branchCondition() : QString())});
+        if (sumOverBranches)
+            m_t.exec({saleSumOverBranches() + QStringLiteral("=") + m_t.artnr(b)});
     }
     void bookBatch(const StockBooking &b) override
     {
@@ -732,12 +808,19 @@ public:
     }
     void stampPiece(const StockBooking &b) override
     {
-        m_t.exec({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where INVENTARNR=")
-                  + m_t.text(b.inventarnr)});
+        if (b.byArticle()) {
+            // Not by the empty number, which the pieces of other articles share.
+            if (b.lfdnr > 0)
+                m_t.execStamp({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where ")
+                               + m_t.pieceOfArticle(b)});
+            return;
+        }
+        m_t.execStamp({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where INVENTARNR=")
+                       + m_t.text(b.inventarnr)});
     }
     void stampBranchPieces(const StockBooking &b) override
     {
-        m_t.exec({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where ARTNR=")
+        m_t.execStamp({m_t.stampSet(m_t.stampDate(b), m_t.stampUser(b)) + QStringLiteral(" where ARTNR=")
                   + m_t.branchPiecesArtnr(b) + m_t.branchCondition()});
     }
     void markBooked(const StockBooking &b) override
@@ -769,9 +852,11 @@ public:
         if (m_t.branchChosen())
             m_branchSums.add(m_t.artnr(b));
     }
-    void setSaleStock(const StockBooking &b, bool ofBranch) override
+    void setSaleStock(const StockBooking &b, bool ofBranch, bool sumOverBranches) override
     {
         (ofBranch ? m_branchSale : m_sale).set(m_t.artnr(b), {m_t.m_f.SqlFloat(b.sale)});
+        if (sumOverBranches)
+            m_branchSaleSums.add(m_t.artnr(b));
     }
     // A batch that existed before the transaction or was inserted in it
     // gets the count of its last booking; a new one is inserted at once
@@ -813,7 +898,18 @@ public:
             ResetQuery(m_t.m_read);
         }
     }
-    void stampPiece(const StockBooking &b) override { stampRun(b).pieces.add(m_t.text(b.inventarnr)); }
+    void stampPiece(const StockBooking &b) override
+    {
+        // Not by the empty number, which the pieces of other articles share.
+        if (b.byArticle()) {
+            QStringList &pieces = stampRun(b).piecesOfArticles;
+            const QString piece = m_t.pieceOfArticle(b);
+            if (b.lfdnr > 0 && (pieces.isEmpty() || pieces.last() != piece))
+                pieces << piece;
+            return;
+        }
+        stampRun(b).pieces.add(m_t.text(b.inventarnr));
+    }
     void stampBranchPieces(const StockBooking &b) override
     {
         stampRun(b).articles.add(m_t.branchPiecesArtnr(b));
@@ -839,6 +935,7 @@ public:
         writeForKeys(QStringLiteral("update ~MART set ") + sumOverBranches("BESTANDSOLL") + QStringLiteral(", ")
                          + sumOverBranches("BESTANDAKT") + QStringLiteral(" where ARTNR"),
                      m_branchSums);
+        writeForKeys(saleSumOverBranches(), m_branchSaleSums);
         for (const auto &[from, to] : m_batchCounts.slices()) {
             QString counts = QStringLiteral("update ~MARTCHARGEN set AKTBESTAND=case");
             for (qsizetype i = from; i < to; ++i)
@@ -851,9 +948,11 @@ public:
         writeForKeys(sumOfBatches(), m_batchSums);
         for (const StampRun &run : std::as_const(m_stamps)) {
             const QString set = m_t.stampSet(run.date, run.user);
-            writeForKeys(set + QStringLiteral(" where INVENTARNR"), run.pieces);
-            writeForKeys(set + QStringLiteral(" where FILIALE=") + m_t.branch() + QStringLiteral(" and ARTNR"),
-                         run.articles);
+            writeStamps(set + QStringLiteral(" where INVENTARNR"), run.pieces);
+            writeStamps(set + QStringLiteral(" where FILIALE=") + m_t.branch() + QStringLiteral(" and ARTNR"),
+                        run.articles);
+            for (const QString &piece : run.piecesOfArticles)
+                m_t.execStamp({set + QStringLiteral(" where ") + piece});
         }
     }
 
@@ -866,6 +965,7 @@ private:
         QString user;
         KeyList pieces;   // by INVENTARNR
         KeyList articles; // every piece of the article in the branch
+        QStringList piecesOfArticles; // by article and running number
     };
 
     // Bookings with the same date and user as the one before stay in its
@@ -873,7 +973,7 @@ private:
     StampRun &stampRun(const StockBooking &b)
     {
         if (m_stamps.isEmpty() || m_stamps.last().rawDate != b.date || m_stamps.last().rawUser != b.user)
-            m_stamps.append({b.date, b.user, m_t.stampDate(b), m_t.stampUser(b), {}, {}});
+            m_stamps.append({b.date, b.user, m_t.stampDate(b), m_t.stampUser(b), {}, {}, {}});
         return m_stamps.last();
     }
 
@@ -904,6 +1004,12 @@ private:
             m_t.exec({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
                       + QLatin1Char(')')});
     }
+    void writeStamps(const QString &head, const KeyList &keys)
+    {
+        for (const auto &[from, to] : keys.slices())
+            m_t.execStamp({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
+                           + QLatin1Char(')')});
+    }
 
     StockTakeOver &m_t;
     ValuesByKey m_marks;
@@ -912,6 +1018,7 @@ private:
     ValuesByKey m_branchRental;
     ValuesByKey m_branchSale;
     KeyList m_branchSums;
+    KeyList m_branchSaleSums;
     KeyList m_batchSums;
     ValuesByKey m_batchCounts;
     QSet<QString> m_existingBatches;
@@ -923,12 +1030,18 @@ int StockTakeOver::run()
 {
     const QList<StockBooking> bookings = readBookings();
     Immediately immediately(*this);
-    if (m_run.statementByStatement)
-        return takeOverOneByOne(m_run, std::span<const StockBooking>(bookings),
-                                [&](const StockBooking &b) { return takeOver(b, immediately); });
+    beginChunk();
+    if (m_run.statementByStatement) {
+        const int counted = takeOverOneByOne(m_run, std::span<const StockBooking>(bookings),
+                                             [&](const StockBooking &b) { return takeOver(b, immediately); });
+        commitChunk();
+        return counted;
+    }
     return takeOverByArticles(
         m_db, m_run, bookings, [](const StockBooking &b) { return b.comparable; },
         [&](std::span<const StockBooking> read, ChunkWay way) -> std::optional<int> {
+            // Each attempt counts afresh: a rolled back one changed nothing.
+            beginChunk();
             if (way == ChunkWay::CheckWhenMarking && mayGather(read))
                 return takeOverGathered(read, BookingKind::Current);
             const QList<StockBooking> claimed = claimStillCurrent(read);
@@ -939,7 +1052,8 @@ int StockTakeOver::run()
             const int counted = takeOverKeeping(chunk, immediately, keptCurrent);
             setKind(keptCurrent, BookingKind::BeingTakenOver, BookingKind::Current);
             return counted;
-        });
+        },
+        [this] { commitChunk(); });
 }
 
 int StockTakeOver::takeOverKeeping(std::span<const StockBooking> chunk, Writes &writes, QList<qint64> &keptCurrent)
@@ -1192,12 +1306,82 @@ private:
 
 } // namespace
 
-std::optional<int> TakeOverCountedStock(Database &db, Prompter &prompter, const TakeOverRun &run)
+namespace {
+
+// The branches of the current bookings, and how many have none.
+QStringList branchesOfCurrentBookings(Database &db, int &withoutBranch)
+{
+    Query query(db, QStringLiteral("qryInventur"));
+    OpenSql(query, {QStringLiteral("select FILIALE, count(*) as ANZAHL from ~INVENTUR where BUCHART=1"
+                                   " group by FILIALE order by FILIALE")});
+    QStringList branches;
+    withoutBranch = 0;
+    for (; !query.eof(); query.next()) {
+        const QString branch = query.field(QStringLiteral("FILIALE")).asString();
+        if (branch.trimmed().isEmpty())
+            withoutBranch += query.field(QStringLiteral("ANZAHL")).asInteger();
+        else if (!branches.contains(branch))
+            branches << branch;
+    }
+    query.close();
+    return branches;
+}
+
+} // namespace
+
+int TakeOverSummary::bookings() const
+{
+    int total = 0;
+    for (const Part &part : parts)
+        total += part.bookings;
+    return total;
+}
+
+QString takeOverSummaryText(const TakeOverSummary &summary)
+{
+    QStringList lines;
+    const auto partText = [](const TakeOverSummary::Part &part) {
+        return QStringLiteral("%1 Inventur-Erfassungen übernommen, %2 Artikel und %3 Einzelartikel geändert.")
+            .arg(part.bookings)
+            .arg(part.articles)
+            .arg(part.pieces);
+    };
+    if (summary.bookings() == 0) {
+        lines << QStringLiteral("Es wurden keine Inventur-Erfassungen übernommen.");
+    } else if (summary.parts.size() == 1 && summary.parts.first().branch.isEmpty()) {
+        lines << partText(summary.parts.first());
+    } else {
+        for (const TakeOverSummary::Part &part : summary.parts)
+            lines << QStringLiteral("Filiale ") + part.branch + QStringLiteral(": ") + partText(part);
+    }
+    if (summary.withoutBranch > 0)
+        lines << QStringLiteral("%1 Inventur-Erfassungen ohne Filiale wurden nicht übernommen.").arg(summary.withoutBranch);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+std::optional<int> TakeOverCountedStock(Database &db, Prompter &prompter, const TakeOverRun &run,
+                                        TakeOverSummary *summary)
 {
     if (!prompter.confirm(kTakeOverQuestion))
         return std::nullopt;
     const Working working(run);
-    return StockTakeOver(db, run).run();
+    TakeOverSummary done;
+    QStringList branches{run.branch};
+    // With several stores every booking goes into the stock of its own branch.
+    if (run.multiStore && run.branch.isEmpty())
+        branches = branchesOfCurrentBookings(db, done.withoutBranch);
+    int counted = 0;
+    for (const QString &branch : std::as_const(branches)) {
+        TakeOverRun branchRun = run;
+        branchRun.branch = branch;
+        StockTakeOver takeOver(db, branchRun);
+        const int bookings = takeOver.run();
+        counted += bookings;
+        done.parts.append({branch, bookings, takeOver.articlesChanged(), takeOver.piecesChanged()});
+    }
+    if (summary)
+        *summary = done;
+    return counted;
 }
 
 std::optional<int> TakeOverIntoValueTable(Database &db, Prompter &prompter, const TakeOverRun &run)

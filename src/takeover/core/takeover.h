@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,6 +50,27 @@ inline const QString kTakeOverQuestion =
 inline const QString kValueTableQuestion =
     QStringLiteral("Wollen Sie jetzt wirklich die Inventurbestände und D-EK´s\r\nin die IST-Tabelle übernehmen?");
 
+// What a stock take-over did, for the summary at its end.
+struct TakeOverSummary
+{
+    struct Part
+    {
+        QString branch;   // empty: the article stock (single-store mode)
+        int bookings = 0; // bookings taken over (kind 2)
+        int articles = 0; // articles whose stock or mark was written
+        int pieces = 0;   // individual pieces stamped
+    };
+    QList<Part> parts;
+    // Multi-store mode without a chosen branch: current bookings without a
+    // branch, which have no branch stock to go to and stay current.
+    int withoutBranch = 0;
+
+    int bookings() const;
+};
+
+// The summary as the user reads it; says so when nothing was taken over.
+QString takeOverSummaryText(const TakeOverSummary &summary);
+
 // The standard take-over: the current bookings (kind 1) of every inventory
 // name, of the chosen branch and groups, go into the article stock (MART or
 // MARTFILBESTAND), the counted pieces of MARTEINZ are stamped, batches are
@@ -60,7 +82,14 @@ inline const QString kValueTableQuestion =
 // articles: a database error (shown, then SilentAbort) leaves every booking
 // either completely taken over or still current, so that running it again
 // takes over exactly the rest.
-std::optional<int> TakeOverCountedStock(Database &db, Prompter &prompter, const TakeOverRun &run);
+//
+// With several stores and a branch chosen, that branch's bookings go into
+// its stock rows, and the article's stock becomes the sum of its branch
+// rows; without a branch chosen, each branch's bookings go into its own
+// rows, one branch after the other. In single-store mode `branch` must be
+// empty: the bookings of all branches go into the article stock.
+std::optional<int> TakeOverCountedStock(Database &db, Prompter &prompter, const TakeOverRun &run,
+                                        TakeOverSummary *summary = nullptr);
 
 // The customer variant: the counted quantities go into the actual-value
 // columns of INVENTURWERT; article stock is not changed. Inserts the

@@ -150,7 +150,8 @@ private:
         return a;
     }
 
-    // The article's stock row of the branch of the top bar (zeros without one).
+    // The article's stock row of the booking's branch (zeros without one):
+    // the take-over writes each booking into its own branch's row.
     ListStock branchStock(const Query &booking, const ListArticle &a)
     {
         if (a.joined && a.found && literalKeepsKey(a.artnr, false)) {
@@ -160,7 +161,7 @@ private:
             return {column("BESTANDSOLL"), column("BESTANDNICHTDISP"), column("BESTANDAKTVERK")};
         }
         OpenSql(m_read, {QStringLiteral("select * FROM ~MARTFILBESTAND"), QStringLiteral("WHERE ARTNR=") + text(a.artnr),
-                         QStringLiteral("AND FILIALE=") + text(m_ctx.branch)});
+                         QStringLiteral("AND FILIALE=") + text(booking.field(QStringLiteral("FILIALE")).asString())});
         const ListStock stock{m_read.field(QStringLiteral("BESTANDSOLL")).asFloat(),
                               m_read.field(QStringLiteral("BESTANDNICHTDISP")).asFloat(),
                               m_read.field(QStringLiteral("BESTANDAKTVERK")).asFloat()};
@@ -284,8 +285,7 @@ QStringList takeOverListQuery(const SqlFormat &f, const ListContext &ctx, const 
                       QStringLiteral("left outer join ~MART MART on MART.ARTNR=INVENTUR.ARTNR")};
     if (ctx.multiStore)
         lines << QStringLiteral("left outer join ~MARTFILBESTAND MARTFILBESTAND on MARTFILBESTAND.ARTNR=MART.ARTNR"
-                                " and MARTFILBESTAND.FILIALE=")
-                     + f.QuoteSqlString(ctx.branch);
+                                " and MARTFILBESTAND.FILIALE=INVENTUR.FILIALE");
     lines << QStringLiteral("where INVENTUR.BUCHART=1 and INVENTUR.INVENTURNAME=") + f.QuoteSqlString(ctx.period.name);
     if (!ctx.branch.isEmpty() && !options.companyWide)
         lines << QStringLiteral(" and INVENTUR.FILIALE=") + f.QuoteSqlString(ctx.branch);

@@ -267,7 +267,8 @@ TakeOverRun TakeOverPage::takeOverRun() const
 {
     const AppContext &ctx = context();
     TakeOverRun run;
-    run.branch = ctx.selectedBranch();
+    // In single-store mode the branch combo is hidden: it takes nothing away.
+    run.branch = ctx.branchFilter();
     run.mainGroup = m_groups->mainGroup();
     run.group = m_groups->group();
     run.userShortName = ctx.user.shortName;
@@ -305,15 +306,19 @@ void TakeOverPage::btnInvUernehmenClick()
     run.progress = progress.callback();
     run.working = &showWorking;
     std::optional<int> done;
+    TakeOverSummary summary;
     try {
         done = context().customerVariant ? TakeOverIntoValueTable(context().db(), context().prompter(), run)
-                                         : TakeOverCountedStock(context().db(), context().prompter(), run);
+                                         : TakeOverCountedStock(context().db(), context().prompter(), run, &summary);
     } catch (const RunCancelled &) {
         context().prompter().information(kTakeOverCancelled);
         return;
     }
     if (!done)
         return;
+    // The value-table take-over has said its count already.
+    if (!context().customerVariant)
+        context().prompter().information(takeOverSummaryText(summary));
     m_start->hide();
     Q_EMIT backRequested();
 }
