@@ -1,7 +1,7 @@
-#include "app/widgets/style.h"
+#include "widgets/style.h"
 #include "app/cli/headlessrun.h"
-#include "app/widgets/vkapplication.h"
-#include "app/widgets/widgetprompter.h"
+#include "widgets/vkapplication.h"
+#include "widgets/widgetprompter.h"
 #include "ui/frmmain.h"
 
 #include <QDir>

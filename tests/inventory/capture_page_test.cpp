@@ -1,5 +1,5 @@
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
+#include "session/appcontext.h"
+#include "session/login.h"
 #include "capturefixture.h"
 #include "db/query.h"
 #include "db/queryops.h"

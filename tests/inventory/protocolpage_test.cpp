@@ -1,9 +1,9 @@
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "common/silentabort.h"
 #include "inventory/ui/protocolmodel.h"
 #include "inventory/ui/protocolpage.h"
-#include "inventory/ui/sampledata.h"
+#include "inventory/ui/sampledatarunner.h"
 #include "protocolfixture.h"
 
 #include <QAction>

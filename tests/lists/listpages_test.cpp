@@ -3,7 +3,7 @@
 #include "common/profilefile.h"
 #include "lists/ui/countlistpage.h"
 #include "lists/ui/differencelistpage.h"
-#include "lists/ui/fpreview.h"
+#include "lists/ui/previewform.h"
 #include "lists/core/listwriter.h"
 #include "lists/ui/htmlviewer.h"
 #include "support/progressdriver.h"

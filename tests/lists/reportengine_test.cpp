@@ -197,19 +197,20 @@ TEST_P(ReportRun, FaultsOfAReportAreShown)
     request.folder = dir.path();
     request.filters = defaultFilters();
     request.filters.stockArticlesOnly = false;
+    request.logon = ReportLogon(settings);
 
     request.fileName = QStringLiteral("Rechnen.RPT");
-    EXPECT_FALSE(RunReportForm(*engine, settings, request, prompter));
+    EXPECT_FALSE(RunReportForm(*engine, request, prompter));
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Rechnen ist nur mit Zahlen möglich."))) << prompter.lastText().toStdString();
 
     request.fileName = QStringLiteral("Feld.RPT");
-    EXPECT_FALSE(RunReportForm(*engine, settings, request, prompter));
+    EXPECT_FALSE(RunReportForm(*engine, request, prompter));
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("Die Tabelle X kommt im Report"))) << prompter.lastText().toStdString();
 
     // A database error is shown once and ends the action.
     prompter.clear();
     request.fileName = QStringLiteral("Tabelle.RPT");
-    EXPECT_THROW(RunReportForm(*engine, settings, request, prompter), SilentAbort);
+    EXPECT_THROW(RunReportForm(*engine, request, prompter), SilentAbort);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].icon, MsgIcon::Warning);
 }

@@ -154,7 +154,9 @@ std::optional<report::ReportDocument> ReportStoreTest::run(const QString &fileNa
     request.filters = filters;
     request.branch = branch;
     request.runDate = today();
-    return RunReportForm(*engine, settings, request, prompter);
+    request.logon = ReportLogon(settings);
+    request.serverName = settings.serverName;
+    return RunReportForm(*engine, request, prompter);
 }
 
 } // namespace vk::test

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/core/startupsettings.h"
+#include "db/startupsettings.h"
 #include "lists/core/reportselection.h"
+#include "lists/ui/reportlogon.h"
 #include "support/testdatabases.h"
 
 #include <QDate>

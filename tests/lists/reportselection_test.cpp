@@ -1,5 +1,6 @@
-#include "app/core/startupsettings.h"
+#include "db/startupsettings.h"
 #include "lists/core/reportselection.h"
+#include "lists/ui/reportlogon.h"
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"
 #include "lists/reportengine/reportformula.h"
@@ -216,7 +217,7 @@ TEST(ReportLogon, FailureMessageNamesServerUserAndDatabase)
     LogonInfo logon;
     logon.userName = QStringLiteral("VK");
     logon.databaseName = QStringLiteral("VKDB");
-    EXPECT_EQ(reportConnectionFailure(s, logon, QStringLiteral("Zeitüberschreitung")),
+    EXPECT_EQ(reportConnectionFailure(s.serverName, logon, QStringLiteral("Zeitüberschreitung")),
               QStringLiteral("Der Kontakt zu dem Datenbank-Server \"SRV01\" konnte nicht hergestellt werden!\r\n"
                              "Benutzer: VK\r\nDatenbank: VKDB\r\nFehler: Zeitüberschreitung\r\n\r\n"
                              "Wenden Sie sich an Ihren Systembetreuer!"));
@@ -353,13 +354,12 @@ TEST(RunReportForm, ChecksTheFileBeforeAnythingElse)
     QTemporaryDir dir;
     vk::test::ScriptedPrompter prompter;
     ReportEngine engine(ConnectionConfig(), QStringLiteral("VARNIK"), RegionalSettings(), &prompter);
-    StartupSettings settings;
     ReportRunRequest request;
     request.folder = dir.path();
     int closed = 0;
     request.beforeLoad = [&closed] { ++closed; };
 
-    EXPECT_FALSE(RunReportForm(engine, settings, request, prompter));
+    EXPECT_FALSE(RunReportForm(engine, request, prompter));
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].icon, MsgIcon::Warning);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Hinweis: Es gibt keine Report-Datei im Verzeichnis \"") + dir.path()
@@ -367,7 +367,7 @@ TEST(RunReportForm, ChecksTheFileBeforeAnythingElse)
 
     prompter.clear();
     request.fileName = QStringLiteral("Fehlt.RPT");
-    EXPECT_FALSE(RunReportForm(engine, settings, request, prompter));
+    EXPECT_FALSE(RunReportForm(engine, request, prompter));
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].icon, MsgIcon::Information);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("Der Report\n\n") + dir.filePath(QStringLiteral("Fehlt.RPT"))
@@ -381,7 +381,7 @@ TEST(RunReportForm, ChecksTheFileBeforeAnythingElse)
     text.close();
     for (const char *name : {"Liste.txt", "../Liste.RPT", "sub/../Liste.RPT"}) {
         request.fileName = QString::fromLatin1(name);
-        EXPECT_FALSE(RunReportForm(engine, settings, request, prompter)) << name;
+        EXPECT_FALSE(RunReportForm(engine, request, prompter)) << name;
     }
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_EQ(closed, 0);
@@ -392,7 +392,7 @@ TEST(RunReportForm, ChecksTheFileBeforeAnythingElse)
     broken.write("[Tabelle MART]\nName = MART\n[Spalte]\nWert = {MART.ARTNR\n");
     broken.close();
     request.fileName = QStringLiteral("Kaputt.rpt");
-    EXPECT_FALSE(RunReportForm(engine, settings, request, prompter));
+    EXPECT_FALSE(RunReportForm(engine, request, prompter));
     EXPECT_EQ(closed, 1);
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].icon, MsgIcon::Error);

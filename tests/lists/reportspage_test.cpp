@@ -1,10 +1,10 @@
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "inventory/core/inventoryperiod.h"
 #include "lists/core/reporttemplates.h"
-#include "lists/ui/fpreview.h"
-#include "lists/ui/reportfilelistbox.h"
+#include "lists/ui/filelistbox.h"
+#include "lists/ui/previewform.h"
 #include "lists/ui/reportspage.h"
 #include "reportfixture.h"
 

@@ -1,11 +1,11 @@
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "db/queryops.h"
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
 #include "inventory/core/inventoryperiod.h"
-#include "lists/ui/reportfilelistbox.h"
+#include "lists/ui/filelistbox.h"
 #include "lists/ui/sqlscriptspage.h"
 #include "support/testdatabases.h"
 

@@ -1,5 +1,5 @@
 #include "printers.h"
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "scanner/core/serialdevice.h"
 #include "scanner/ui/dlgportwahl.h"
 #include "scanner/ui/radiogroup.h"

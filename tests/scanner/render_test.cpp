@@ -4,7 +4,7 @@
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/dlgportwahl.h"
 #include "scannerfixture.h"
-#include "app/widgets/widgetprompter.h"
+#include "widgets/widgetprompter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,6 @@
 # price differences and their pages.
 vk_add_test(test_takeover
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/singlepiece_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/takeoverfixture.h ${CMAKE_CURRENT_LIST_DIR}/takeoverfixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/takeover_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valuetable_test.cpp

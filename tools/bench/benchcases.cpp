@@ -2,8 +2,8 @@
 
 #include "caserunner.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/startupsettings.h"
+#include "session/appcontext.h"
+#include "db/startupsettings.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"

@@ -1,7 +1,7 @@
 #include "headlessrun.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/startup.h"
+#include "session/appcontext.h"
+#include "session/startup.h"
 #include "common/errorlog.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
@@ -12,6 +12,7 @@
 #include "lists/core/differencelist.h"
 #include "lists/core/listoptions.h"
 #include "lists/core/pagesetup.h"
+#include "lists/ui/listpage.h"
 #include "lists/ui/pagedocument.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
@@ -93,9 +94,9 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,
                                                                        storageLocationNames(ctx)));
     TakeOverListOptions options;
-    const int group = userSettings.readInteger(kInvSettingsSection, QStringLiteral("cboInvUebernahmeObergruppe"), 0);
+    const int group = takeOverKeys::mainGroup.read(userSettings);
     options.mainGroup = group >= 1 && group <= ctx.mainGroups.size() ? ctx.mainGroups.at(group - 1) : QString();
-    options.sort = userSettings.readInteger(kInvSettingsSection, QStringLiteral("cboUebernameListeSort"), 0);
+    options.sort = takeOverKeys::sort.read(userSettings);
     options.companyWide = list.branch.isEmpty();
     options.customerVariant = ctx.customerVariant;
     return BuildTakeOverList(ctx.db(), ctx.prompter(), list, options);

@@ -1,6 +1,6 @@
 #include "dlganmeldung.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
 #include "db/query.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/login.h"
+#include "session/login.h"
 
 #include <QDialog>
 #include <optional>

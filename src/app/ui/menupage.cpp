@@ -1,6 +1,6 @@
 #include "menupage.h"
 
-#include "app/core/login.h"
+#include "session/login.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "techinfopage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/techinfo.h"
+#include "session/appcontext.h"
+#include "session/techinfo.h"
 #include "common/errorlog.h"
 #include "common/prompter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/pagewidget.h"
+#include "widgets/pagewidget.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -4,7 +4,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
-#include "takeover/core/singlepiece.h"
+#include "singlepiece.h"
 
 namespace vk {
 

@@ -1,8 +1,8 @@
 #include "capturepage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
-#include "app/widgets/keyboard.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/keyboard.h"
 #include "capturemodels.h"
 #include "capturequantitybox.h"
 #include "common/prompter.h"

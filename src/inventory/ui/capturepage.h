@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/pagewidget.h"
+#include "widgets/pagewidget.h"
 #include "inventory/core/capturebooking.h"
 #include "inventory/core/capturelookup.h"
 

@@ -1,6 +1,7 @@
 #include "newinventorypage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/query.h"
@@ -25,7 +26,6 @@ namespace vk {
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("InvSettings");
 const QString kSnapshotKey = QStringLiteral("chkNeueInvSollIst");
 
 const char *const kProtocolTexts[] = {
@@ -310,12 +310,12 @@ bool NewInventoryPage::prepareToOpen()
 
 void NewInventoryPage::restoreSettings(const ProfileFile &settings)
 {
-    m_writeSnapshot->setChecked(settings.readBool(kSettingsSection, kSnapshotKey, true));
+    m_writeSnapshot->setChecked(settings.readBool(kInvSettingsSection, kSnapshotKey, true));
 }
 
 void NewInventoryPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeBool(kSettingsSection, kSnapshotKey, m_writeSnapshot->isChecked());
+    settings.writeBool(kInvSettingsSection, kSnapshotKey, m_writeSnapshot->isChecked());
 }
 
 ProtocolTreatment NewInventoryPage::protocolTreatment() const

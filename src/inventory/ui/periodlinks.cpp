@@ -1,8 +1,8 @@
 #include "periodlinks.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
-#include "app/widgets/keyboard.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/keyboard.h"
 #include "db/query.h"
 #include "inventory/core/inventoryperiod.h"
 #include "linklabel.h"

@@ -1,7 +1,9 @@
 #include "protocolpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
+#include "session/appcontext.h"
+#include "widgets/columnlayout.h"
+#include "widgets/groupfilter.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
@@ -30,11 +32,8 @@ namespace vk {
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("InvSettings");
 const QString kMainGroupKey = QStringLiteral("cboProtFilterObergruppe");
-const QString kLayoutSection = QStringLiteral("VkInventurGrdProt");
 const QString kLayoutKey = QStringLiteral("Columns");
-const QString kLayoutFieldSeparator = QStringLiteral(";;");
 
 const QString kRefreshText = QStringLiteral("Anzeige aktualisieren");
 const QString kRefreshHint = QStringLiteral("Anzeige aktualisieren (F5)");
@@ -398,45 +397,27 @@ void ProtocolPage::startupListsReady()
 
 void ProtocolPage::restoreSettings(const ProfileFile &settings)
 {
-    const int index = settings.readInteger(kSettingsSection, kMainGroupKey, 0);
+    const int index = settings.readInteger(kInvSettingsSection, kMainGroupKey, 0);
     m_mainGroup->setCurrentIndex(index >= 0 && index < m_mainGroup->count() ? index : 0);
-    applyColumnLayout(settings.readString(kLayoutSection, kLayoutKey));
+    applyColumnLayout(settings.readString(kGridLayoutSection, kLayoutKey));
 }
 
 void ProtocolPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeInteger(kSettingsSection, kMainGroupKey, qMax(0, m_mainGroup->currentIndex()));
-    settings.writeString(kLayoutSection, kLayoutKey, columnLayout());
+    settings.writeInteger(kInvSettingsSection, kMainGroupKey, qMax(0, m_mainGroup->currentIndex()));
+    settings.writeString(kGridLayoutSection, kLayoutKey, columnLayout());
 }
 
 // "FIELD,width" in the order the columns are shown.
 QString ProtocolPage::columnLayout() const
 {
-    const QHeaderView *header = m_grid->horizontalHeader();
-    QStringList entries;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        entries << m_model->fieldName(column) + QLatin1Char(',') + QString::number(header->sectionSize(column));
-    }
-    return entries.join(kLayoutFieldSeparator);
+    return columnLayoutText(m_grid->horizontalHeader(), [this](int column) { return m_model->fieldName(column); });
 }
 
 void ProtocolPage::applyColumnLayout(const QString &layout)
 {
-    QHeaderView *header = m_grid->horizontalHeader();
-    int visual = 0;
-    for (const QString &entry : layout.split(kLayoutFieldSeparator, Qt::SkipEmptyParts)) {
-        const QString field = entry.section(QLatin1Char(','), 0, 0).trimmed();
-        bool ok = false;
-        const int width = entry.section(QLatin1Char(','), 1, 1).toInt(&ok);
-        const int column = m_model->columnOf(field);
-        if (column < 0 || header->visualIndex(column) < visual)
-            continue; // unknown, or named twice
-        header->moveSection(header->visualIndex(column), visual++);
-        if (ok && width > 0)
-            header->resizeSection(column, width);
-    }
-    // Columns the stored layout does not know keep their order behind it.
+    applyColumnLayoutText(m_grid->horizontalHeader(), layout,
+                          [this](const QString &field) { return m_model->columnOf(field); });
 }
 
 } // namespace vk

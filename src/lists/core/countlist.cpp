@@ -12,10 +12,6 @@ namespace vk {
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
-const QString kLeft = QStringLiteral("left");
-const QString kRight = QStringLiteral("right");
-const QString kCenter = QStringLiteral("center");
 const QString kNormalRow = QStringLiteral("kleinnormal");
 const QString kHighlightedRow = QStringLiteral("kleinhigr");
 const QString kGroupSort = QStringLiteral("OBERGRUPPE,GRUPPE,ARTNR");

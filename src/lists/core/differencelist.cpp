@@ -11,9 +11,6 @@ namespace vk {
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
-const QString kLeft = QStringLiteral("left");
-const QString kRight = QStringLiteral("right");
 const QString kNormal = QStringLiteral("kleinnormal");
 const QString kCounted = QStringLiteral("kleinhigr");
 const QString kMissing = QStringLiteral("kleingelb");

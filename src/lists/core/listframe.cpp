@@ -24,8 +24,7 @@ void writeBeginning(ListWriter &writer, const QString &title, const QString &ran
         if (filter.value.isEmpty())
             continue;
         writer.WriteLine(QStringLiteral("<tr>"));
-        writer.WriteCell(filter.label, QStringLiteral("left"), filter.labelWidth, QStringLiteral("cell"),
-                         QStringLiteral("center"));
+        writer.WriteCell(filter.label, kLeft, filter.labelWidth, QStringLiteral("cell"), kCenter);
         writer.WriteCell(filter.value, QString(), filter.valueWidth, QString(), QStringLiteral("top"));
         writer.WriteLine(QStringLiteral("</tr>"));
     }
@@ -44,7 +43,7 @@ void beginSection(ListWriter &writer)
 
 void headerCell(ListWriter &writer, const QString &caption, const QString &width, const QString &cssClass)
 {
-    writer.WriteCell(caption, QStringLiteral("center"), width, cssClass, QStringLiteral("center"));
+    writer.WriteCell(caption, kCenter, width, cssClass, kCenter);
 }
 
 void dataCell(ListWriter &writer, const QString &value, const QString &alignment, const QString &cssClass)

@@ -1,6 +1,5 @@
 #include "listoptions.h"
 
-#include "app/core/appcontext.h"
 #include "common/profilefile.h"
 
 namespace vk {
@@ -12,28 +11,7 @@ QString itemText(const QStringList &items, int index)
     return index >= 0 && index < items.size() ? items.at(index) : QString();
 }
 
-int readIndex(const ProfileFile &settings, const char *key)
-{
-    return settings.readInteger(kInvSettingsSection, QString::fromLatin1(key), 0);
-}
-
-bool readFlag(const ProfileFile &settings, const char *key, bool def)
-{
-    return settings.readBool(kInvSettingsSection, QString::fromLatin1(key), def);
-}
-
 } // namespace
-
-ListContext listContextFrom(const AppContext &ctx)
-{
-    ListContext list;
-    list.listFolder = ctx.listFolder;
-    list.reportFolder = ctx.settings.reportsFolder;
-    list.branch = ctx.branchFilter();
-    list.multiStore = ctx.multiStore;
-    list.period = ctx.period();
-    return list;
-}
 
 QString entryAfterEmptyItem(const QStringList &items, int index)
 {
@@ -68,17 +46,17 @@ CountListOptions CountListOptions::fromSettings(const ProfileFile &settings, con
                                                 const QStringList &storageLocations)
 {
     CountListOptions o;
-    o.range = readIndex(settings, "cboZaehlBereich");
-    o.mainGroup = entryAfterEmptyItem(mainGroups, readIndex(settings, "cboZaehlFilterObergruppe"));
-    o.storageLocation = entryAfterEmptyItem(storageLocations, readIndex(settings, "cboZaehlFilterLagerort"));
-    o.sort = readIndex(settings, "cboZaehlSort");
-    o.listPieces = readFlag(settings, "chkZaehlEinzelart", true);
-    o.showStorageLocation = readFlag(settings, "chkZaehlLagerort", true);
-    o.showCurrentLocation = readFlag(settings, "chkZaehlAktStandort", true);
-    o.showLastPurchase = readFlag(settings, "chkZaehlLetztenEK", true);
-    o.showStock = readFlag(settings, "chkZaehlBest", false);
-    o.lastPriceInsteadOfManufacturer = readFlag(settings, "chkEKPreisStattLieferant", false);
-    o.variantPage = readIndex(settings, "ZaehlVarianteActivePage");
+    o.range = countListKeys::range.read(settings);
+    o.mainGroup = entryAfterEmptyItem(mainGroups, countListKeys::mainGroup.read(settings));
+    o.storageLocation = entryAfterEmptyItem(storageLocations, countListKeys::storageLocation.read(settings));
+    o.sort = countListKeys::sort.read(settings);
+    o.listPieces = countListKeys::listPieces.read(settings);
+    o.showStorageLocation = countListKeys::showStorageLocation.read(settings);
+    o.showCurrentLocation = countListKeys::showCurrentLocation.read(settings);
+    o.showLastPurchase = countListKeys::showLastPurchase.read(settings);
+    o.showStock = countListKeys::showStock.read(settings);
+    o.lastPriceInsteadOfManufacturer = countListKeys::lastPriceInsteadOfManufacturer.read(settings);
+    o.variantPage = countListKeys::variantPage.read(settings);
     return o;
 }
 
@@ -110,17 +88,17 @@ DifferenceListOptions DifferenceListOptions::fromSettings(const ProfileFile &set
                                                           const QStringList &storageLocations)
 {
     DifferenceListOptions o;
-    o.range = readIndex(settings, "cboDiffBereich");
-    o.mainGroup = entryAfterEmptyItem(mainGroups, readIndex(settings, "cboDiffFilterObergruppe"));
-    o.storageLocation = entryAfterEmptyItem(storageLocations, readIndex(settings, "cboDiffFilterLagerort"));
-    o.sort = readIndex(settings, "cboDiffSort");
-    o.articleSection = readFlag(settings, "chkDiffDiff", true);
-    o.bookingsWithoutArticle = readFlag(settings, "chkDiffArtOhneErf", true);
-    o.leaveOutCountedPieces = readFlag(settings, "chkDiffGezNicht", true);
-    o.noPieces = readFlag(settings, "chkDiffKeineEinzelartikel", false);
-    o.onlyCapturedLocations = readFlag(settings, "chkDiffAlleErfLagerorte", false);
-    o.onlyMissingCaptures = readFlag(settings, "chkDiffFehlendeErf", false);
-    o.currentRentalStock = readFlag(settings, "chkDiffAktBestand", false);
+    o.range = differenceListKeys::range.read(settings);
+    o.mainGroup = entryAfterEmptyItem(mainGroups, differenceListKeys::mainGroup.read(settings));
+    o.storageLocation = entryAfterEmptyItem(storageLocations, differenceListKeys::storageLocation.read(settings));
+    o.sort = differenceListKeys::sort.read(settings);
+    o.articleSection = differenceListKeys::articleSection.read(settings);
+    o.bookingsWithoutArticle = differenceListKeys::bookingsWithoutArticle.read(settings);
+    o.leaveOutCountedPieces = differenceListKeys::leaveOutCountedPieces.read(settings);
+    o.noPieces = differenceListKeys::noPieces.read(settings);
+    o.onlyCapturedLocations = differenceListKeys::onlyCapturedLocations.read(settings);
+    o.onlyMissingCaptures = differenceListKeys::onlyMissingCaptures.read(settings);
+    o.currentRentalStock = differenceListKeys::currentRentalStock.read(settings);
     return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference.h"
 #include "inventory/core/inventoryperiod.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 
 namespace vk {
 
-class AppContext;
 class ProfileFile;
 
 // What every list takes from the run: folders, the branch of the top bar,
@@ -29,10 +29,36 @@ struct ListContext
     QDateTime standMoment() const { return now.isValid() ? now : QDateTime::currentDateTime(); }
 };
 
-ListContext listContextFrom(const AppContext &ctx);
+// The keys of the count list's options in section InvSettings, each with its
+// type and its default; the page and the command line read them here.
+namespace countListKeys {
+inline const Preference<int> range{kInvSettingsSection, QStringLiteral("cboZaehlBereich"), 0};
+inline const Preference<int> mainGroup{kInvSettingsSection, QStringLiteral("cboZaehlFilterObergruppe"), 0};
+inline const Preference<int> storageLocation{kInvSettingsSection, QStringLiteral("cboZaehlFilterLagerort"), 0};
+inline const Preference<int> sort{kInvSettingsSection, QStringLiteral("cboZaehlSort"), 0};
+inline const Preference<bool> listPieces{kInvSettingsSection, QStringLiteral("chkZaehlEinzelart"), true};
+inline const Preference<bool> showStorageLocation{kInvSettingsSection, QStringLiteral("chkZaehlLagerort"), true};
+inline const Preference<bool> showCurrentLocation{kInvSettingsSection, QStringLiteral("chkZaehlAktStandort"), true};
+inline const Preference<bool> showLastPurchase{kInvSettingsSection, QStringLiteral("chkZaehlLetztenEK"), true};
+inline const Preference<bool> showStock{kInvSettingsSection, QStringLiteral("chkZaehlBest"), false};
+inline const Preference<bool> lastPriceInsteadOfManufacturer{kInvSettingsSection, QStringLiteral("chkEKPreisStattLieferant"), false};
+inline const Preference<int> variantPage{kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), 0};
+} // namespace countListKeys
 
-// The section of the user settings file that keeps the list options.
-inline const QString kInvSettingsSection = QStringLiteral("InvSettings");
+// The keys of the difference list's options in section InvSettings.
+namespace differenceListKeys {
+inline const Preference<int> range{kInvSettingsSection, QStringLiteral("cboDiffBereich"), 0};
+inline const Preference<int> mainGroup{kInvSettingsSection, QStringLiteral("cboDiffFilterObergruppe"), 0};
+inline const Preference<int> storageLocation{kInvSettingsSection, QStringLiteral("cboDiffFilterLagerort"), 0};
+inline const Preference<int> sort{kInvSettingsSection, QStringLiteral("cboDiffSort"), 0};
+inline const Preference<bool> articleSection{kInvSettingsSection, QStringLiteral("chkDiffDiff"), true};
+inline const Preference<bool> bookingsWithoutArticle{kInvSettingsSection, QStringLiteral("chkDiffArtOhneErf"), true};
+inline const Preference<bool> leaveOutCountedPieces{kInvSettingsSection, QStringLiteral("chkDiffGezNicht"), true};
+inline const Preference<bool> noPieces{kInvSettingsSection, QStringLiteral("chkDiffKeineEinzelartikel"), false};
+inline const Preference<bool> onlyCapturedLocations{kInvSettingsSection, QStringLiteral("chkDiffAlleErfLagerorte"), false};
+inline const Preference<bool> onlyMissingCaptures{kInvSettingsSection, QStringLiteral("chkDiffFehlendeErf"), false};
+inline const Preference<bool> currentRentalStock{kInvSettingsSection, QStringLiteral("chkDiffAktBestand"), false};
+} // namespace differenceListKeys
 
 // The options of the count list, one field per control of its page; the
 // combo fields are item indexes as the user settings file keeps them.

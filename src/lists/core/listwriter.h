@@ -35,6 +35,13 @@ inline const QString kDifferenceListFileName = QStringLiteral("invtempdiff.htm")
 inline const QString kLeftLogoFileName = QStringLiteral("LogoKopfLinks.jpg");
 inline const QString kRightLogoFileName = QStringLiteral("LogoKopfRechts.jpg");
 
+// The filler of a cell that would otherwise be empty, and the alignments
+// WriteCell takes.
+inline const QString kNbsp = QStringLiteral("&nbsp;");
+inline const QString kLeft = QStringLiteral("left");
+inline const QString kRight = QStringLiteral("right");
+inline const QString kCenter = QStringLiteral("center");
+
 // The list file of the printable lists: one HTML document at a time,
 // written line by line (each line ends with CR LF). The document is UTF-8
 // and says so in its head, so that the viewer and any web browser read

@@ -1,6 +1,5 @@
 #include "reportselection.h"
 
-#include "app/core/startupsettings.h"
 #include "common/filehelpers.h"
 #include "common/prompter.h"
 #include "common/texthelpers.h"
@@ -13,24 +12,6 @@
 namespace vk {
 
 using report::formulaString;
-
-report::LogonInfo ReportLogon(const StartupSettings &settings)
-{
-    report::LogonInfo logon;
-    if (settings.useSqlServerName)
-        logon.serverName = settings.alias;
-    if (settings.useSqlUser)
-        logon.userName = settings.databaseUser;
-    logon.password = settings.databasePassword;
-    if (settings.useDatabaseName && !settings.databaseName.isEmpty()) {
-        if (settings.useOdbcDriver)
-            logon.databaseName = QStringLiteral("<CRWDC>Database=") + settings.databaseName;
-        else if (settings.databaseType != DatabaseType::Oracle)
-            logon.databaseName = settings.databaseName;
-    }
-    logon.propagateToSubreports = true;
-    return logon;
-}
 
 ReportTableKinds RedirectReportTables(report::ReportEngine &engine, const QString &tablePrefix)
 {
@@ -182,9 +163,9 @@ QString locationSelectionText(const QStringList &codes)
     return text;
 }
 
-QString reportConnectionFailure(const StartupSettings &settings, const report::LogonInfo &logon, const QString &error)
+QString reportConnectionFailure(const QString &serverName, const report::LogonInfo &logon, const QString &error)
 {
-    return QStringList{QStringLiteral("Der Kontakt zu dem Datenbank-Server \"") + settings.serverName
+    return QStringList{QStringLiteral("Der Kontakt zu dem Datenbank-Server \"") + serverName
                            + QStringLiteral("\" konnte nicht hergestellt werden!"),
                        QStringLiteral("Benutzer: ") + logon.userName, QStringLiteral("Datenbank: ") + logon.databaseName,
                        QStringLiteral("Fehler: ") + error, QString(),
@@ -210,8 +191,8 @@ bool loadReport(report::ReportEngine &engine, const QString &path, Prompter &pro
 
 } // namespace
 
-std::optional<report::ReportDocument> RunReportForm(report::ReportEngine &engine, const StartupSettings &settings,
-                                                    const ReportRunRequest &request, Prompter &prompter)
+std::optional<report::ReportDocument> RunReportForm(report::ReportEngine &engine, const ReportRunRequest &request,
+                                                    Prompter &prompter)
 {
     if (request.fileName.isEmpty()) {
         prompter.beep();
@@ -233,9 +214,9 @@ std::optional<report::ReportDocument> RunReportForm(report::ReportEngine &engine
     if (!loadReport(engine, path, prompter))
         return std::nullopt;
 
-    engine.logon() = ReportLogon(settings);
+    engine.logon() = request.logon;
     if (!engine.testConnection()) {
-        prompter.message(MsgIcon::Error, reportConnectionFailure(settings, engine.logon(), engine.lastErrorText()));
+        prompter.message(MsgIcon::Error, reportConnectionFailure(request.serverName, engine.logon(), engine.lastErrorText()));
         return std::nullopt;
     }
     engine.setPropagateTables(true);

@@ -12,7 +12,6 @@
 namespace vk {
 
 class Prompter;
-struct StartupSettings;
 
 // The item index of cboAuswertungBereich.
 enum class ReportRange { All = 0, Rental = 1, Sale = 2, Workshop = 3 };
@@ -39,9 +38,6 @@ struct ReportTableKinds
     bool values = false;      // INVENTURWERT
 };
 
-// The logon of the report, from the connection settings of VARNIK.INI.
-report::LogonInfo ReportLogon(const StartupSettings &settings);
-
 // Points every table whose name has an owner part at the configured owner
 // (prefix + last part in lower case) or, without a prefix, drops the first
 // owner part; then tells what the tables are, in report order.
@@ -67,7 +63,7 @@ QStringList parseLocationSelection(const QString &text);
 QString locationSelectionText(const QStringList &codes);
 
 // The error shown when the report's connection cannot be made.
-QString reportConnectionFailure(const StartupSettings &settings, const report::LogonInfo &logon, const QString &error);
+QString reportConnectionFailure(const QString &serverName, const report::LogonInfo &logon, const QString &error);
 
 // Everything a run needs beside the engine.
 struct ReportRunRequest
@@ -79,6 +75,8 @@ struct ReportRunRequest
     bool customerVariant = false;
     QString tablePrefix;
     QDate runDate = QDate::currentDate();
+    report::LogonInfo logon; // how the form logs on to the database
+    QString serverName;      // the server a failed logon names
     // Called once the file is found, before it is loaded: closes a report
     // window that is still open.
     std::function<void()> beforeLoad;
@@ -88,7 +86,7 @@ struct ReportRunRequest
 // loads it, logs on, points the tables, sets the formula values and the
 // selection, and executes. Every refusal and fault is shown through the
 // prompter; nullopt then. A database error ends in SilentAbort.
-std::optional<report::ReportDocument> RunReportForm(report::ReportEngine &engine, const StartupSettings &settings,
-                                                    const ReportRunRequest &request, Prompter &prompter);
+std::optional<report::ReportDocument> RunReportForm(report::ReportEngine &engine, const ReportRunRequest &request,
+                                                    Prompter &prompter);
 
 } // namespace vk

@@ -1,7 +1,7 @@
 #include "countlistpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
+#include "session/appcontext.h"
+#include "widgets/groupfilter.h"
 #include "common/profilefile.h"
 #include "lists/core/countlist.h"
 
@@ -111,36 +111,35 @@ void CountListPage::startupListsReady()
 
 void CountListPage::restoreSettings(const ProfileFile &settings)
 {
-    restoreIndex(m_range, settings, QStringLiteral("cboZaehlBereich"));
-    restoreIndex(m_mainGroup, settings, QStringLiteral("cboZaehlFilterObergruppe"));
-    restoreIndex(m_location, settings, QStringLiteral("cboZaehlFilterLagerort"));
-    restoreIndex(m_sort, settings, QStringLiteral("cboZaehlSort"));
-    const std::pair<QCheckBox *, const char *> flags[] = {
-        {m_pieces, "chkZaehlEinzelart"},     {m_storageLocation, "chkZaehlLagerort"},
-        {m_currentLocation, "chkZaehlAktStandort"}, {m_lastPurchase, "chkZaehlLetztenEK"},
-        {m_stock, "chkZaehlBest"},           {m_lastPrice, "chkEKPreisStattLieferant"}};
-    const CountListOptions defaults;
-    const bool defaultFlags[] = {defaults.listPieces, defaults.showStorageLocation, defaults.showCurrentLocation,
-                                 defaults.showLastPurchase, defaults.showStock, defaults.lastPriceInsteadOfManufacturer};
-    for (std::size_t i = 0; i < std::size(flags); ++i)
-        flags[i].first->setChecked(settings.readBool(kInvSettingsSection, QString::fromLatin1(flags[i].second), defaultFlags[i]));
-    const int page = settings.readInteger(kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), 0);
+    namespace keys = countListKeys;
+    restoreIndex(m_range, settings, keys::range);
+    restoreIndex(m_mainGroup, settings, keys::mainGroup);
+    restoreIndex(m_location, settings, keys::storageLocation);
+    restoreIndex(m_sort, settings, keys::sort);
+    m_pieces->setChecked(keys::listPieces.read(settings));
+    m_storageLocation->setChecked(keys::showStorageLocation.read(settings));
+    m_currentLocation->setChecked(keys::showCurrentLocation.read(settings));
+    m_lastPurchase->setChecked(keys::showLastPurchase.read(settings));
+    m_stock->setChecked(keys::showStock.read(settings));
+    m_lastPrice->setChecked(keys::lastPriceInsteadOfManufacturer.read(settings));
+    const int page = keys::variantPage.read(settings);
     m_variant->setCurrentIndex(page >= 0 && page < m_variant->count() ? page : 0);
 }
 
 void CountListPage::saveSettings(ProfileFile &settings) const
 {
-    saveIndex(m_range, settings, QStringLiteral("cboZaehlBereich"));
-    saveIndex(m_mainGroup, settings, QStringLiteral("cboZaehlFilterObergruppe"));
-    saveIndex(m_location, settings, QStringLiteral("cboZaehlFilterLagerort"));
-    saveIndex(m_sort, settings, QStringLiteral("cboZaehlSort"));
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlEinzelart"), m_pieces->isChecked());
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlLagerort"), m_storageLocation->isChecked());
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlAktStandort"), m_currentLocation->isChecked());
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlLetztenEK"), m_lastPurchase->isChecked());
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkZaehlBest"), m_stock->isChecked());
-    settings.writeBool(kInvSettingsSection, QStringLiteral("chkEKPreisStattLieferant"), m_lastPrice->isChecked());
-    settings.writeInteger(kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), m_variant->currentIndex());
+    namespace keys = countListKeys;
+    saveIndex(m_range, settings, keys::range);
+    saveIndex(m_mainGroup, settings, keys::mainGroup);
+    saveIndex(m_location, settings, keys::storageLocation);
+    saveIndex(m_sort, settings, keys::sort);
+    keys::listPieces.write(settings, m_pieces->isChecked());
+    keys::showStorageLocation.write(settings, m_storageLocation->isChecked());
+    keys::showCurrentLocation.write(settings, m_currentLocation->isChecked());
+    keys::showLastPurchase.write(settings, m_lastPurchase->isChecked());
+    keys::showStock.write(settings, m_stock->isChecked());
+    keys::lastPriceInsteadOfManufacturer.write(settings, m_lastPrice->isChecked());
+    keys::variantPage.write(settings, m_variant->currentIndex());
 }
 
 CountListOptions CountListPage::options() const

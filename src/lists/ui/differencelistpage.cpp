@@ -1,6 +1,6 @@
 #include "differencelistpage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "lists/core/differencelist.h"
 
@@ -111,36 +111,36 @@ void DifferenceListPage::startupListsReady()
 
 void DifferenceListPage::restoreSettings(const ProfileFile &settings)
 {
-    restoreIndex(m_range, settings, QStringLiteral("cboDiffBereich"));
-    restoreIndex(m_mainGroup, settings, QStringLiteral("cboDiffFilterObergruppe"));
-    restoreIndex(m_location, settings, QStringLiteral("cboDiffFilterLagerort"));
-    restoreIndex(m_sort, settings, QStringLiteral("cboDiffSort"));
-    const DifferenceListOptions d;
-    const std::tuple<QCheckBox *, const char *, bool> flags[] = {
-        {m_articleSection, "chkDiffDiff", d.articleSection},
-        {m_bookingsWithoutArticle, "chkDiffArtOhneErf", d.bookingsWithoutArticle},
-        {m_leaveOutCounted, "chkDiffGezNicht", d.leaveOutCountedPieces},
-        {m_noPieces, "chkDiffKeineEinzelartikel", d.noPieces},
-        {m_capturedLocations, "chkDiffAlleErfLagerorte", d.onlyCapturedLocations},
-        {m_onlyMissing, "chkDiffFehlendeErf", d.onlyMissingCaptures},
-        {m_currentStock, "chkDiffAktBestand", d.currentRentalStock}};
-    for (const auto &[box, key, def] : flags)
-        box->setChecked(settings.readBool(kInvSettingsSection, QString::fromLatin1(key), def));
+    namespace keys = differenceListKeys;
+    restoreIndex(m_range, settings, keys::range);
+    restoreIndex(m_mainGroup, settings, keys::mainGroup);
+    restoreIndex(m_location, settings, keys::storageLocation);
+    restoreIndex(m_sort, settings, keys::sort);
+    for (const auto &[box, key] : flags())
+        box->setChecked(key->read(settings));
 }
 
 void DifferenceListPage::saveSettings(ProfileFile &settings) const
 {
-    saveIndex(m_range, settings, QStringLiteral("cboDiffBereich"));
-    saveIndex(m_mainGroup, settings, QStringLiteral("cboDiffFilterObergruppe"));
-    saveIndex(m_location, settings, QStringLiteral("cboDiffFilterLagerort"));
-    saveIndex(m_sort, settings, QStringLiteral("cboDiffSort"));
-    const std::pair<const QCheckBox *, const char *> flags[] = {
-        {m_articleSection, "chkDiffDiff"},         {m_bookingsWithoutArticle, "chkDiffArtOhneErf"},
-        {m_leaveOutCounted, "chkDiffGezNicht"},    {m_noPieces, "chkDiffKeineEinzelartikel"},
-        {m_capturedLocations, "chkDiffAlleErfLagerorte"}, {m_onlyMissing, "chkDiffFehlendeErf"},
-        {m_currentStock, "chkDiffAktBestand"}};
-    for (const auto &[box, key] : flags)
-        settings.writeBool(kInvSettingsSection, QString::fromLatin1(key), box->isChecked());
+    namespace keys = differenceListKeys;
+    saveIndex(m_range, settings, keys::range);
+    saveIndex(m_mainGroup, settings, keys::mainGroup);
+    saveIndex(m_location, settings, keys::storageLocation);
+    saveIndex(m_sort, settings, keys::sort);
+    for (const auto &[box, key] : flags())
+        key->write(settings, box->isChecked());
+}
+
+std::vector<std::pair<QCheckBox *, const Preference<bool> *>> DifferenceListPage::flags() const
+{
+    namespace keys = differenceListKeys;
+    return {{m_articleSection, &keys::articleSection},
+            {m_bookingsWithoutArticle, &keys::bookingsWithoutArticle},
+            {m_leaveOutCounted, &keys::leaveOutCountedPieces},
+            {m_noPieces, &keys::noPieces},
+            {m_capturedLocations, &keys::onlyCapturedLocations},
+            {m_onlyMissing, &keys::onlyMissingCaptures},
+            {m_currentStock, &keys::currentRentalStock}};
 }
 
 DifferenceListOptions DifferenceListPage::options() const

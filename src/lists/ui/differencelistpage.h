@@ -2,6 +2,9 @@
 
 #include "listpage.h"
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 
@@ -31,6 +34,8 @@ private:
     QWidget *buildOptions();
     QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &text);
     QWidget *refreshButton(QWidget *parent, const QString &name);
+    // The check boxes with the keys that keep them.
+    std::vector<std::pair<QCheckBox *, const Preference<bool> *>> flags() const;
 
     QComboBox *m_range;
     QComboBox *m_mainGroup;

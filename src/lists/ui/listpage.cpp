@@ -1,11 +1,11 @@
 #include "listpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/runprogress.h"
+#include "session/appcontext.h"
+#include "widgets/runprogress.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
-#include "fpreview.h"
+#include "previewform.h"
 #include "htmlviewer.h"
 #include "lists/core/listwriter.h"
 
@@ -17,6 +17,17 @@
 #include <QVBoxLayout>
 
 namespace vk {
+
+ListContext listContextFrom(const AppContext &ctx)
+{
+    ListContext list;
+    list.listFolder = ctx.listFolder;
+    list.reportFolder = ctx.settings.reportsFolder;
+    list.branch = ctx.branchFilter();
+    list.multiStore = ctx.multiStore;
+    list.period = ctx.period();
+    return list;
+}
 
 ListPage::ListPage(AppContext &ctx, const QString &pageName, const QString &title, const QString &backButtonName,
                    const QString &viewerName, QWidget *parent)
@@ -88,15 +99,15 @@ void ListPage::fillMainGroups(QComboBox *combo) const
     combo->addItems(context().mainGroups);
 }
 
-void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key)
+void ListPage::restoreIndex(QComboBox *combo, const ProfileFile &settings, const Preference<int> &key)
 {
     // An index past the list selects nothing.
-    combo->setCurrentIndex(settings.readInteger(kInvSettingsSection, key, 0));
+    combo->setCurrentIndex(key.read(settings));
 }
 
-void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key)
+void ListPage::saveIndex(const QComboBox *combo, ProfileFile &settings, const Preference<int> &key)
 {
-    settings.writeInteger(kInvSettingsSection, key, combo->currentIndex());
+    key.write(settings, combo->currentIndex());
 }
 
 void ListPage::addTitleButtons(const QString &refreshName, const QString &printName,

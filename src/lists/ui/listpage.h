@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/pagewidget.h"
+#include "widgets/pagewidget.h"
 #include "lists/core/listoptions.h"
 
 #include <functional>
@@ -11,6 +11,10 @@ class QLabel;
 namespace vk {
 
 class HtmlViewer;
+
+// The list context of the run: its folders, the top bar's branch, the mode
+// and the period.
+ListContext listContextFrom(const AppContext &ctx);
 
 // What the count list and the difference list page share: the option
 // area, the viewer below it, generating a list under the hourglass with a
@@ -42,8 +46,8 @@ protected:
     // Fills a storage-location drop-down: an empty item, then the start-up list.
     void fillStorageLocations(QComboBox *combo) const;
     void fillMainGroups(QComboBox *combo) const;
-    static void restoreIndex(QComboBox *combo, const ProfileFile &settings, const QString &key);
-    static void saveIndex(const QComboBox *combo, ProfileFile &settings, const QString &key);
+    static void restoreIndex(QComboBox *combo, const ProfileFile &settings, const Preference<int> &key);
+    static void saveIndex(const QComboBox *combo, ProfileFile &settings, const Preference<int> &key);
 
 private:
     HtmlViewer *m_viewer;

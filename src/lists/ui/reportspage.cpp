@@ -1,17 +1,19 @@
 #include "reportspage.h"
 
-#include "app/core/appcontext.h"
-#include "app/widgets/groupfilter.h"
-#include "app/widgets/vkapplication.h"
+#include "session/appcontext.h"
+#include "widgets/groupfilter.h"
+#include "widgets/vkapplication.h"
 #include "common/filehelpers.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
 #include "lists/core/reporttemplates.h"
 #include "lists/reportengine/reporterror.h"
-#include "fpreview.h"
+#include "filelistbox.h"
 #include "htmlviewer.h"
-#include "reportfilelistbox.h"
+#include "previewform.h"
+#include "reportlogon.h"
 #include "reportviewer.h"
 
 #include <QCheckBox>
@@ -34,7 +36,6 @@ namespace vk {
 
 namespace {
 
-const QString kSection = QStringLiteral("InvSettings");
 const QString kRangeKey = QStringLiteral("cboAuswertungBereich");
 const QString kMainGroupKey = QStringLiteral("cboAuswertungFilterObergruppe");
 const QString kGroupKey = QStringLiteral("cboAuswertungFilterGruppe");
@@ -360,18 +361,18 @@ void ReportsPage::startupListsReady()
 
 void ReportsPage::restoreSettings(const ProfileFile &settings)
 {
-    setIndex(m_range, settings.readInteger(kSection, kRangeKey, 0));
-    setIndex(m_mainGroup, settings.readInteger(kSection, kMainGroupKey, 0));
+    setIndex(m_range, settings.readInteger(kInvSettingsSection, kRangeKey, 0));
+    setIndex(m_mainGroup, settings.readInteger(kInvSettingsSection, kMainGroupKey, 0));
     // The groups follow the main group; without them the index would point nowhere.
     try {
         if (!m_groupFilter->mainGroup().isEmpty())
             m_groupFilter->refillGroups();
-        setIndex(m_group, settings.readInteger(kSection, kGroupKey, 0));
+        setIndex(m_group, settings.readInteger(kInvSettingsSection, kGroupKey, 0));
     } catch (const SilentAbort &) {
     }
-    setIndex(m_location, settings.readInteger(kSection, kLocationKey, 0));
-    m_stockOnly->setChecked(settings.readBool(kSection, kStockOnlyKey, true));
-    const int width = settings.readInteger(kSection, kListWidthKey, kDefaultListWidth);
+    setIndex(m_location, settings.readInteger(kInvSettingsSection, kLocationKey, 0));
+    m_stockOnly->setChecked(settings.readBool(kInvSettingsSection, kStockOnlyKey, true));
+    const int width = settings.readInteger(kInvSettingsSection, kListWidthKey, kDefaultListWidth);
     m_splitter->setSizes({width, std::max(200, m_splitter->width() - width)});
     m_templateName->setText(settings.readString(QStringLiteral("Options"), kTemplateNameKey));
     if (!m_templateName->text().isEmpty()) {
@@ -384,12 +385,12 @@ void ReportsPage::restoreSettings(const ProfileFile &settings)
 
 void ReportsPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeInteger(kSection, kRangeKey, m_range->currentIndex());
-    settings.writeInteger(kSection, kMainGroupKey, m_mainGroup->currentIndex());
-    settings.writeInteger(kSection, kGroupKey, m_group->currentIndex());
-    settings.writeInteger(kSection, kLocationKey, m_location->currentIndex());
-    settings.writeBool(kSection, kStockOnlyKey, m_stockOnly->isChecked());
-    settings.writeInteger(kSection, kListWidthKey, m_listPanel->width());
+    settings.writeInteger(kInvSettingsSection, kRangeKey, m_range->currentIndex());
+    settings.writeInteger(kInvSettingsSection, kMainGroupKey, m_mainGroup->currentIndex());
+    settings.writeInteger(kInvSettingsSection, kGroupKey, m_group->currentIndex());
+    settings.writeInteger(kInvSettingsSection, kLocationKey, m_location->currentIndex());
+    settings.writeBool(kInvSettingsSection, kStockOnlyKey, m_stockOnly->isChecked());
+    settings.writeInteger(kInvSettingsSection, kListWidthKey, m_listPanel->width());
     settings.writeString(QStringLiteral("Options"), kTemplateNameKey, m_templateName->text());
     if (m_templateName->text().trimmed().isEmpty())
         return;
@@ -425,8 +426,10 @@ void ReportsPage::runReport()
     request.customerVariant = ctx.customerVariant;
     request.tablePrefix = ctx.db().tablePrefix();
     request.runDate = m_runDate;
+    request.logon = ReportLogon(ctx.settings);
+    request.serverName = ctx.settings.serverName;
     request.beforeLoad = [this] { m_viewer->closeReport(); };
-    const auto document = RunReportForm(engine(), ctx.settings, request, ctx.prompter());
+    const auto document = RunReportForm(engine(), request, ctx.prompter());
     // When a job opens, the report's own export file name is remembered.
     if (!engine().exportOptions().fileName.isEmpty())
         m_exportFileName = engine().exportOptions().fileName;

@@ -1,11 +1,12 @@
 #include "sqlscriptspage.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/filehelpers.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "lists/core/sqlscript.h"
-#include "reportfilelistbox.h"
+#include "filelistbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +23,6 @@ namespace vk {
 
 namespace {
 
-const QString kSection = QStringLiteral("InvSettings");
 const QString kResultHeightKey = QStringLiteral("MemoSQLMeldHeight");
 constexpr int kDefaultResultHeight = 200;
 
@@ -217,14 +217,14 @@ void SqlScriptsPage::applyResultHeight()
 
 void SqlScriptsPage::restoreSettings(const ProfileFile &settings)
 {
-    m_resultHeight = std::max(40, settings.readInteger(kSection, kResultHeightKey, kDefaultResultHeight));
+    m_resultHeight = std::max(40, settings.readInteger(kInvSettingsSection, kResultHeightKey, kDefaultResultHeight));
     m_heightApplied = false;
     applyResultHeight();
 }
 
 void SqlScriptsPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeInteger(kSection, kResultHeightKey, resultAreaHeight());
+    settings.writeInteger(kInvSettingsSection, kResultHeightKey, resultAreaHeight());
 }
 
 } // namespace vk

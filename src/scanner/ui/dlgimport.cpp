@@ -1,6 +1,6 @@
 #include "dlgimport.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/prompter.h"
 #include "db/query.h"
 #include "gridcolumns.h"

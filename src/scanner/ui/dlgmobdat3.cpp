@@ -1,6 +1,6 @@
 #include "dlgmobdat3.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "common/errorlog.h"
 #include "common/prompter.h"

@@ -1,6 +1,6 @@
 #include "dlgportwahl.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "radiogroup.h"

@@ -1,6 +1,6 @@
 #include "mobilescannerbooking.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/prompter.h"
 #include "db/query.h"
 #include "dlgmobdat3.h"

@@ -1,12 +1,12 @@
 #include "articlesearch.h"
 
-#include "app/core/startup.h"
 #include "common/profilefile.h"
 #include "db/database.h"
 #include "db/paramtable.h"
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqlformat.h"
+#include "inventory/core/maingroupsort.h"
 #include "gridcolumns.h"
 
 #include <QHash>
@@ -273,7 +273,7 @@ QList<GroupNode> readGroupTree(Query &query)
     const SqlFormat &format = query.database().format();
     const QStringList sortRow = paramRowCondition(format, QStringLiteral("ArtOberGruppen"), QStringLiteral("Sort"));
     OpenSql(query, {QStringLiteral("SELECT PARAMTEXT1 FROM ~TAVPARAM ") + sortRow.at(0), sortRow.at(1)});
-    const QString sort = Startup::mainGroupSortColumns(query.field(QStringLiteral("PARAMTEXT1")).asString());
+    const QString sort = mainGroupSortColumns(query.field(QStringLiteral("PARAMTEXT1")).asString());
 
     QList<GroupNode> mainGroups;
     QHash<QString, int> mainIndex;

@@ -1,6 +1,7 @@
 #include "dlgsuchmart.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
+#include "widgets/columnlayout.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
@@ -660,7 +661,7 @@ void TDlgSuchMArt::applyStoredLayout(QTableView *grid)
         if (logical < 0 || !ok)
             continue;
         header->moveSection(header->visualIndex(logical), visual++);
-        header->resizeSection(logical, std::clamp(width, 8, 2000));
+        header->resizeSection(logical, std::clamp(width, kMinStoredColumnWidth, kMaxStoredColumnWidth));
     }
     m_applyingLayout = false;
 }

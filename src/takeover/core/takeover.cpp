@@ -6,7 +6,7 @@
 #include "db/queryops.h"
 #include "inventory/core/codes.h"
 #include "literalkeys.h"
-#include "singlepiece.h"
+#include "inventory/core/singlepiece.h"
 
 #include <QHash>
 #include <QSet>

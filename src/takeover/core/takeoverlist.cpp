@@ -6,7 +6,7 @@
 #include "lists/core/listframe.h"
 #include "lists/core/listwriter.h"
 #include "literalkeys.h"
-#include "singlepiece.h"
+#include "inventory/core/singlepiece.h"
 
 #include <QDir>
 
@@ -14,9 +14,6 @@ namespace vk {
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
-const QString kLeft = QStringLiteral("left");
-const QString kCenter = QStringLiteral("center");
 const QString kCell = QStringLiteral("cell");
 const QString kRental = QStringLiteral("miete");
 const QString kRentalBold = QStringLiteral("mietefett");

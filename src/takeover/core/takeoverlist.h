@@ -11,6 +11,14 @@ class Database;
 class Prompter;
 class SqlFormat;
 
+// The keys of the page "Übernahme" in section InvSettings, each with its
+// type and its default; the page and the command line read them here.
+namespace takeOverKeys {
+inline const Preference<int> sort{kInvSettingsSection, QStringLiteral("cboUebernameListeSort"), 0};
+inline const Preference<int> mainGroup{kInvSettingsSection, QStringLiteral("cboInvUebernahmeObergruppe"), 0};
+inline const Preference<bool> insertMissing{kInvSettingsSection, QStringLiteral("chkUebernahmeChkFehlendeArt"), true};
+} // namespace takeOverKeys
+
 // The choices of the page "Übernahme" that the protocol list follows.
 struct TakeOverListOptions
 {

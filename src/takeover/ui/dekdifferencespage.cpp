@@ -1,7 +1,8 @@
 #include "dekdifferencespage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/columnlayout.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "search/core/recordtablemodel.h"
@@ -21,9 +22,7 @@ namespace vk {
 namespace {
 
 // The grid layout lives beside the protocol grid's, under its own key.
-const QString kLayoutSection = QStringLiteral("VkInventurGrdProt");
 const QString kLayoutKey = QStringLiteral("grdDekDiff");
-const QString kLayoutSeparator = QStringLiteral(";;");
 const QString kMenuButton = QStringLiteral("btnMenDekDiff");
 
 QVariant dekDifference(const RowValue &row)
@@ -209,40 +208,24 @@ void DekDifferencesPage::applyAccessRestrictions(const MenuRestrictions &restric
 
 void DekDifferencesPage::restoreSettings(const ProfileFile &settings)
 {
-    applyColumnLayout(settings.readString(kLayoutSection, kLayoutKey));
+    applyColumnLayout(settings.readString(kGridLayoutSection, kLayoutKey));
 }
 
 void DekDifferencesPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeString(kLayoutSection, kLayoutKey, columnLayout());
+    settings.writeString(kGridLayoutSection, kLayoutKey, columnLayout());
 }
 
 // "FIELD,width" in the order the columns are shown.
 QString DekDifferencesPage::columnLayout() const
 {
-    const QHeaderView *header = m_grid->horizontalHeader();
-    QStringList entries;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        entries << m_model->columns().at(column).field + QLatin1Char(',') + QString::number(header->sectionSize(column));
-    }
-    return entries.join(kLayoutSeparator);
+    return columnLayoutText(m_grid->horizontalHeader(), [this](int column) { return m_model->columns().at(column).field; });
 }
 
 void DekDifferencesPage::applyColumnLayout(const QString &layout)
 {
-    QHeaderView *header = m_grid->horizontalHeader();
-    int visual = 0;
-    for (const QString &entry : layout.split(kLayoutSeparator, Qt::SkipEmptyParts)) {
-        const int column = m_model->columnOf(entry.section(QLatin1Char(','), 0, 0).trimmed());
-        bool ok = false;
-        const int width = entry.section(QLatin1Char(','), 1, 1).toInt(&ok);
-        if (column < 0 || header->visualIndex(column) < visual)
-            continue; // unknown, or named twice
-        header->moveSection(header->visualIndex(column), visual++);
-        if (ok && width > 0)
-            header->resizeSection(column, qMin(width, 2000));
-    }
+    applyColumnLayoutText(m_grid->horizontalHeader(), layout,
+                          [this](const QString &field) { return m_model->columnOf(field); });
 }
 
 } // namespace vk

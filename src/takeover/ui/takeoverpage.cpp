@@ -1,9 +1,9 @@
 #include "takeoverpage.h"
 
-#include "app/core/appcontext.h"
-#include "app/core/login.h"
-#include "app/widgets/groupfilter.h"
-#include "app/widgets/runprogress.h"
+#include "session/appcontext.h"
+#include "session/login.h"
+#include "widgets/groupfilter.h"
+#include "widgets/runprogress.h"
 #include "common/silentabort.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
@@ -25,9 +25,6 @@ namespace vk {
 
 namespace {
 
-const QString kSortKey = QStringLiteral("cboUebernameListeSort");
-const QString kMainGroupKey = QStringLiteral("cboInvUebernahmeObergruppe");
-const QString kInsertMissingKey = QStringLiteral("chkUebernahmeChkFehlendeArt");
 // The menu button whose restriction the page's take-over buttons follow.
 const QString kMenuButton = QStringLiteral("btnInvUebernahmeMengenListe");
 
@@ -234,16 +231,16 @@ void TakeOverPage::startupListsReady()
 
 void TakeOverPage::restoreSettings(const ProfileFile &settings)
 {
-    restoreIndex(m_sort, settings, kSortKey);
-    restoreIndex(m_mainGroup, settings, kMainGroupKey);
-    m_insertMissing->setChecked(settings.readBool(kInvSettingsSection, kInsertMissingKey, true));
+    restoreIndex(m_sort, settings, takeOverKeys::sort);
+    restoreIndex(m_mainGroup, settings, takeOverKeys::mainGroup);
+    m_insertMissing->setChecked(takeOverKeys::insertMissing.read(settings));
 }
 
 void TakeOverPage::saveSettings(ProfileFile &settings) const
 {
-    saveIndex(m_sort, settings, kSortKey);
-    saveIndex(m_mainGroup, settings, kMainGroupKey);
-    settings.writeBool(kInvSettingsSection, kInsertMissingKey, m_insertMissing->isChecked());
+    saveIndex(m_sort, settings, takeOverKeys::sort);
+    saveIndex(m_mainGroup, settings, takeOverKeys::mainGroup);
+    takeOverKeys::insertMissing.write(settings, m_insertMissing->isChecked());
 }
 
 void TakeOverPage::applyAccessRestrictions(const MenuRestrictions &restrictions)

@@ -9,10 +9,10 @@
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqldialect.h"
+#include "inventory/core/maingroupsort.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace vk {
 
@@ -148,14 +148,6 @@ void Startup::prepareUserFolders()
     // From here on the per-user folder stands for the user folder.
     m_ctx.settings.userFolder = base;
     EnsureDirectory(base, m_ctx.prompter());
-}
-
-QString Startup::mainGroupSortColumns(const QString &configured)
-{
-    static const QRegularExpression columnList(
-        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_.]*(\\s+(ASC|DESC))?(\\s*,\\s*[A-Za-z_][A-Za-z0-9_.]*(\\s+(ASC|DESC))?)*\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return columnList.match(configured).hasMatch() ? configured.trimmed() : QStringLiteral("SORTKENNZ");
 }
 
 void Startup::readLists()

@@ -1,6 +1,6 @@
-#include "app/core/appcontext.h"
-#include "app/core/techinfo.h"
-#include "app/core/updatecheck.h"
+#include "session/appcontext.h"
+#include "session/techinfo.h"
+#include "session/updatecheck.h"
 #include "common/profilefile.h"
 #include "support/scriptedprompter.h"
 

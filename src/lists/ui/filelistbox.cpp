@@ -1,4 +1,4 @@
-#include "reportfilelistbox.h"
+#include "filelistbox.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "db/queryops.h"
 #include "demodb/hostschema.h"
 #include "support/testdatabases.h"
-#include "takeover/core/singlepiece.h"
+#include "inventory/core/singlepiece.h"
 
 #include <gtest/gtest.h>
 

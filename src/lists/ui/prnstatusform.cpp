@@ -1,4 +1,4 @@
-#include "dprintstatusform.h"
+#include "prnstatusform.h"
 
 #include "htmlviewer.h"
 

@@ -1,4 +1,4 @@
-#include "dseiteeinrichten.h"
+#include "dlgseiteeinrichten.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>

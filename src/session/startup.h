@@ -31,10 +31,6 @@ public:
     // Period, main groups, storage locations and multi-store mode.
     void readLists();
 
-    // ORDER BY of the main groups as the host configures it; a value that
-    // is no plain column list falls back to SORTKENNZ.
-    static QString mainGroupSortColumns(const QString &configured);
-
     static QString missingSettingsFileMessage(const QString &settingsFile);
     static QString connectionFailedMessage(const QString &settingsFile, const StartupSettings &settings,
                                            const ConnectionConfig &config, const QString &engineText);

@@ -1,9 +1,9 @@
-#include "fpreview.h"
+#include "previewform.h"
 
 #include "common/profilefile.h"
-#include "dgopage.h"
-#include "dprintstatusform.h"
-#include "dseiteeinrichten.h"
+#include "dlggopage.h"
+#include "prnstatusform.h"
+#include "dlgseiteeinrichten.h"
 #include "htmlviewer.h"
 #include "listpagination.h"
 

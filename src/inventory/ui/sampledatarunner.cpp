@@ -1,6 +1,6 @@
-#include "sampledata.h"
+#include "sampledatarunner.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "common/prompter.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/core/login.h"
-#include "app/core/startup.h"
-#include "app/core/startupsettings.h"
+#include "session/login.h"
+#include "session/startup.h"
+#include "db/startupsettings.h"
 #include "common/passwordscrambler.h"
 #include "common/profilefile.h"
 
@@ -139,14 +139,6 @@ TEST(StartupHelpers, ConnectionFromAliasSection)
     c = connectionConfigFor(ini, s, dir.path());
     EXPECT_EQ(c.host, QStringLiteral("localhost"));
     EXPECT_EQ(c.databaseName, QStringLiteral("VARNIK"));
-}
-
-TEST(StartupHelpers, MainGroupSortColumnsAcceptOnlyColumnLists)
-{
-    EXPECT_EQ(Startup::mainGroupSortColumns(QStringLiteral("SORTKENNZ, GRUPPENBEZ DESC")),
-              QStringLiteral("SORTKENNZ, GRUPPENBEZ DESC"));
-    EXPECT_EQ(Startup::mainGroupSortColumns(QString()), QStringLiteral("SORTKENNZ"));
-    EXPECT_EQ(Startup::mainGroupSortColumns(QStringLiteral("1; DROP TABLE MART")), QStringLiteral("SORTKENNZ"));
 }
 
 TEST(AccessLevels, RestrictionsAddUpBelowEachBound)

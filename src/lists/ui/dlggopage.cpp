@@ -1,4 +1,4 @@
-#include "dgopage.h"
+#include "dlggopage.h"
 
 #include <QEvent>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "groupfilter.h"
 
-#include "app/core/appcontext.h"
+#include "session/appcontext.h"
 #include "db/query.h"
 #include "db/queryops.h"
 

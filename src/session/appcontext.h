@@ -4,7 +4,7 @@
 #include "db/database.h"
 #include "inventory/core/inventoryperiod.h"
 #include "login.h"
-#include "startupsettings.h"
+#include "db/startupsettings.h"
 
 #include <QObject>
 #include <QStringList>

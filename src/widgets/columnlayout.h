@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QHeaderView;
+
+namespace vk {
+
+// The section of the per-user settings file that keeps the grids' column
+// layouts, one key per grid.
+inline const QString kGridLayoutSection = QStringLiteral("VkInventurGrdProt");
+
+// The widths a stored column layout may give a column; anything outside
+// comes from a damaged file.
+inline constexpr int kMinStoredColumnWidth = 8;
+inline constexpr int kMaxStoredColumnWidth = 2000;
+
+// The column order and widths of a grid as one settings text: "FIELD,width"
+// in the order the columns are shown, joined by ";;".
+QString columnLayoutText(const QHeaderView *header, const std::function<QString(int column)> &fieldOf);
+
+// Applies such a text: the columns it names move to the front in its order
+// and take its widths (kept within the stored limits); unknown fields and
+// fields named twice are passed over; columns it does not name keep their
+// order behind it.
+void applyColumnLayoutText(QHeaderView *header, const QString &layout,
+                           const std::function<int(const QString &field)> &columnOf);
+
+} // namespace vk
