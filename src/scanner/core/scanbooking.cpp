@@ -112,6 +112,9 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
 {
     int booked = 0;
     for (const ScanRow &row : rows) {
+        // An error line of the transfer or file: its number was not read.
+        if (!row.fault.isEmpty() || !scanNumberFault(row.inventoryNumber).isEmpty())
+            continue;
         // Cancelling the earlier counts and writing the row's booking stand
         // or fall together: a lost connection must not leave the count
         // cancelled. A station booking the same number at the same moment

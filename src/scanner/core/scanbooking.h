@@ -32,7 +32,9 @@ struct ScanBookingTarget
 // does); any other number replaces the earlier current bookings of the
 // number in the same branch by one that carries their sum. Rental articles
 // are booked as rental quantities, everything else as sale quantities.
-// rowBooked runs after every row. Returns the number of booked rows; a
+// Rows whose number could not be read (a fault, control characters, too
+// long) are error lines and are not booked.
+// rowBooked runs after every booked row. Returns the number of booked rows; a
 // database error has been shown when this throws SilentAbort, and the rows
 // booked before it stay.
 int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget target,

@@ -23,6 +23,18 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     if (dialog.exec() != QDialog::Accepted)
         return -1;
 
+    // Data that is mostly unreadable is no transfer of bookings: nothing of it is booked.
+    const QList<ScanRow> rows = dialog.scannedRows();
+    if (const QString reason = unreadableRowsReason(rows); !reason.isEmpty()) {
+        ctx.prompter().warning(QStringLiteral("Die Daten sind keine lesbaren Buchungen und werden nicht verbucht!\r\n")
+                               + reason);
+        return -1;
+    }
+    qsizetype unreadable = 0;
+    for (const ScanRow &row : rows)
+        if (!row.fault.isEmpty())
+            ++unreadable;
+
     WaitCursor wait;
     const ScanBookingTarget target{ctx.period().name, ctx.user.shortName,    ctx.selectedBranch(),
                                    capture.storageLocation, capture.manufacturer, capture.remark,
@@ -30,11 +42,14 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     Query query(ctx.db(), QStringLiteral("qry1"));
     int booked = 0;
     // After a database error the rows booked so far stay; no count is reported.
-    if (!guarded([&] { booked = BookScannedRows(query, dialog.scannedRows(), target, rowBooked); }))
+    if (!guarded([&] { booked = BookScannedRows(query, rows, target, rowBooked); }))
         return -1;
     wait.restore();
-    ctx.prompter().information(QStringLiteral("Es wurden ") + QString::number(booked)
-                               + QStringLiteral(" Datensätze verbucht."));
+    QString report = QStringLiteral("Es wurden ") + QString::number(booked) + QStringLiteral(" Datensätze verbucht.");
+    if (unreadable > 0)
+        report += QStringLiteral("\r\n") + QString::number(unreadable)
+                  + QStringLiteral(" Datensätze mit nicht lesbarer Nummer wurden nicht verbucht.");
+    ctx.prompter().information(report);
     return booked;
 }
 
