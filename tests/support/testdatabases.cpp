@@ -46,7 +46,9 @@ namespace {
 QString serverDatabaseName(const QString &name)
 {
     const QString tag = env("VK_TEST_DB_TAG").remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]"))).left(8);
-    if (tag.isEmpty())
+    // Template files carry the test program's process id already, and are
+    // copied from the path they were named by.
+    if (tag.isEmpty() || name.startsWith(QLatin1String("vk_template_")))
         return name;
     if (name.size() + 1 + tag.size() <= 62)
         return name + QLatin1Char('_') + tag.toLower();
