@@ -495,11 +495,11 @@ std::unique_ptr<FaultedAction> makeAction(ActionKind kind)
 // statements that belong together, and late in the run.
 const FaultCase kFaultCases[] = {
     {"scanner_first_statement", ActionKind::ScannerBooking, 1},
-    {"scanner_after_cancelling_earlier_counts", ActionKind::ScannerBooking, 3},
-    {"scanner_second_row", ActionKind::ScannerBooking, 5},
-    {"scanner_last_row", ActionKind::ScannerBooking, 9},
-    {"import_after_cancelling_earlier_booking", ActionKind::ImportBooking, 4},
-    {"import_second_row", ActionKind::ImportBooking, 8},
+    {"scanner_after_cancelling_earlier_counts", ActionKind::ScannerBooking, 4},
+    {"scanner_second_row", ActionKind::ScannerBooking, 6},
+    {"scanner_last_row", ActionKind::ScannerBooking, 12},
+    {"import_after_cancelling_earlier_booking", ActionKind::ImportBooking, 5},
+    {"import_second_row", ActionKind::ImportBooking, 10},
     {"takeover_after_reading_bookings", ActionKind::TakeOver, 1},
     {"takeover_inside_first_articles", ActionKind::TakeOver, 3},
     {"takeover_later_articles", ActionKind::TakeOver, 12},

@@ -1,6 +1,7 @@
 #include "capturebooking.h"
 
 #include "db/database.h"
+#include "db/sqldialect.h"
 #include "db/query.h"
 #include "db/queryops.h"
 
@@ -80,6 +81,25 @@ void insertBooking(Database &db, const BookingRow &row)
     ExecQuery(query);
 }
 
+void lockBookingArticle(Query &query, const QString &articleNumber)
+{
+    const Database &db = query.database();
+    const SqlFormat &f = db.format();
+    if (!articleNumber.trimmed().isEmpty()) {
+        OpenSql(query, {db.dialect().lockRowsSelect(QStringLiteral("~MART"), QStringLiteral("ARTNR"),
+                                                    QStringLiteral("ARTNR=") + f.QuoteSqlString(articleNumber))});
+        const bool locked = !query.eof();
+        ResetQuery(query);
+        if (locked)
+            return;
+    }
+    OpenSql(query, {db.dialect().lockRowsSelect(QStringLiteral("~TAVPARAM"), QStringLiteral("PARAMNAME"),
+                                                QStringLiteral("UPPER(PARAMNAME)=") + f.QuoteSqlString(QStringLiteral("INVENTUR"))
+                                                    + QStringLiteral(" and UPPER(PARAMVARIANTE)=")
+                                                    + f.QuoteSqlString(QStringLiteral("DATE")))});
+    ResetQuery(query);
+}
+
 void cancelCurrentBookings(Query &query, const QString &inventoryNumber)
 {
     ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where ")
@@ -125,6 +145,7 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
     // together, and are done again after a lock conflict with another station.
     RetryOnLockConflict(query.database(), [&] {
         Transaction transaction(query.database());
+        lockBookingArticle(query, row.articleNumber);
         replaceEarlierCapture(query, row.inventoryNumber, batchRequired ? row.batch : std::nullopt, row.branch);
         insertBooking(query.database(), booking);
         transaction.commit();

@@ -53,6 +53,14 @@ QStringList bookingInsertStatement(const SqlFormat &format, const BookingRow &ro
 // when this throws SilentAbort.
 void insertBooking(Database &db, const BookingRow &row);
 
+// Inside a booking's transaction, before it looks for earlier bookings:
+// takes the lock on which another station's booking of the same article
+// waits until this transaction ends (the article's row, or the period row
+// for a booking without a known article). Without it two first counts of
+// a number at the same moment find no earlier booking to claim, and both
+// stay current.
+void lockBookingArticle(Query &query, const QString &articleNumber);
+
 // Sets every current booking of the inventory number to cancelled (kind 4),
 // in all branches and with any batch.
 void cancelCurrentBookings(Query &query, const QString &inventoryNumber);

@@ -195,6 +195,7 @@ int BookImportDifferences(Query &query, const QList<ImportDifference> &rows, con
         // the count); a lock conflict with another station books it again.
         RetryOnLockConflict(query.database(), [&] {
             Transaction transaction(query.database());
+            lockBookingArticle(query, row.articleMissing() ? QString() : row.artnr);
             if (row.articleMissing())
                 bookMissingArticle(query, row, target);
             else

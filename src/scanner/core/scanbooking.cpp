@@ -30,9 +30,7 @@ bool isIndividualArticle(Query &query, const QString &articleNumber)
 // The bookings are claimed before they are summed: the claiming update
 // waits for another workstation booking the same number and then sees its
 // latest state, so two stations never both carry the same earlier count.
-// It is sent for a first count too: the servers then let two first counts
-// of one number meet as a lock conflict, and the one booked again carries
-// the other instead of standing beside it.
+// Two first counts of one number meet at the article's lock taken before.
 Quantities takeOverEarlierCounts(Query &query, const QString &number, const QString &branch)
 {
     const SqlFormat &f = query.database().format();
@@ -121,6 +119,7 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
         // can end the row by a lock conflict; it is booked again.
         RetryOnLockConflict(query.database(), [&] {
             Transaction transaction(query.database());
+            lockBookingArticle(query, row.articleNumber);
             Quantities earlier;
             // An empty number would match unrelated bookings without a number.
             if (!row.inventoryNumber.trimmed().isEmpty()) {
