@@ -52,6 +52,9 @@ bool Startup::connect()
         m_ctx.prompter().message(MsgIcon::Error, db.lastError());
         return false;
     }
+    // Said once here; each refused action says it again.
+    if (!db.transactionsRefused().isEmpty())
+        m_ctx.prompter().warning(db.transactionsRefused());
     return true;
 }
 
