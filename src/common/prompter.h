@@ -9,7 +9,9 @@ class QPrinter;
 namespace vk {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Enter answers No, for questions whose Yes a stray Enter
+// (a scanner's) must not give.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 // Every message box, question, input box and file dialog of the program goes

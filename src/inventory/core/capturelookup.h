@@ -11,6 +11,8 @@ struct BookingRow;
 
 // The width of a piece number (INVENTARNR).
 inline constexpr int kPieceNumberLength = 20;
+// What the number field takes, so that a longer scanned number is seen whole and refused.
+inline constexpr int kNumberInputLength = 255;
 
 // The five quantity fields of the capture page.
 struct CaptureQuantities
