@@ -10,7 +10,9 @@ namespace vk {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 // RetryQuit: "Wiederholen" (Retry) and "Beenden" (any other answer).
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryQuit };
+// YesNoDefaultNo: Enter answers No, for questions whose Yes a stray Enter
+// (a scanner's) must not give.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryQuit, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry };
 
 // Every message box, question, input box and file dialog of the program goes

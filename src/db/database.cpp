@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "ownerresolver.h"
 #include "sqldialect.h"
 
 #include "common/errorlog.h"
@@ -7,6 +8,7 @@
 #include "common/silentabort.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -59,11 +61,36 @@ bool Database::open(const ConnectionConfig &config)
             db.close();
         } else {
             m_lastError.clear();
+            checkTransactionalTables();
             return true;
         }
     }
     close();
     return false;
+}
+
+// A booking table without transactions would keep what a failed or
+// concurrent action claimed or half wrote: such actions are refused.
+void Database::checkTransactionalTables()
+{
+    m_transactionsRefused.clear();
+    // The table's name as statements reach it, owner and case included.
+    const QString statement = ResolveTableOwners(QStringLiteral("select * from ~INVENTUR"), m_tablePrefix, m_config.type);
+    const QString resolved = statement.mid(statement.indexOf(QStringLiteral(" from ")) + 6).trimmed();
+    const qsizetype dot = resolved.lastIndexOf(QLatin1Char('.'));
+    const QString sql = dialect().engineWithoutTransactionsSql(dot < 0 ? QString() : resolved.left(dot),
+                                                               resolved.mid(dot + 1));
+    if (sql.isEmpty())
+        return;
+    QSqlQuery query(handle());
+    if (!query.exec(sql) || !query.next())
+        return;
+    m_transactionsRefused =
+        QStringLiteral("Die Tabelle INVENTUR der Datenbank hat die Speicher-Engine %1, die keine Transaktionen kennt.\r\n"
+                       "Erfassen, Buchen von Scanner- und Importdaten, neue Inventur und Übernahme sind deshalb gesperrt: "
+                       "ohne Transaktionen können Zählungen verloren gehen oder doppelt zählen.\r\n"
+                       "Bitte die Tabelle auf eine Speicher-Engine mit Transaktionen (z.B. InnoDB) umstellen lassen.")
+            .arg(query.value(0).toString());
 }
 
 bool Database::reconnect()
@@ -151,6 +178,10 @@ QString Database::connectionLostNote()
 
 bool Database::beginTransaction()
 {
+    if (!m_transactionsRefused.isEmpty()) {
+        m_lastError = m_transactionsRefused;
+        return false;
+    }
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         return true;

@@ -70,7 +70,13 @@ public:
     // How many actions RetryOnLockConflict has run again on this connection.
     int lockConflictsRetried() const { return m_lockConflictsRetried; }
 
-    // Transactions nest: only the outermost one reaches the database.
+    // Why actions that need transactions are refused on this database (its
+    // INVENTUR table keeps no transactions); empty when they may run. Read
+    // when the connection opens.
+    QString transactionsRefused() const { return m_transactionsRefused; }
+
+    // Transactions nest: only the outermost one reaches the database. A
+    // refused database begins none (lastError says why).
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
@@ -89,6 +95,9 @@ private:
     bool m_rollbackOnly = false;
     int m_lockRetries = 0;
     int m_lockConflictsRetried = 0;
+    QString m_transactionsRefused;
+
+    void checkTransactionalTables();
 
     friend void RetryOnLockConflict(Database &db, const std::function<void()> &action);
 };

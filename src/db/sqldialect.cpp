@@ -122,6 +122,12 @@ public:
     QString defaultDriver() const override { return QStringLiteral("QSQLITE"); }
     bool isServer() const override { return false; }
     bool storesDatesAsText() const override { return true; }
+    // One writer at a time: the second waits, or meets a lock conflict when
+    // it read before the first wrote.
+    QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const override
+    {
+        return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + condition;
+    }
 
     QList<std::optional<bool>> declaredDateColumns(const QSqlQuery &query) const override
     {
@@ -221,6 +227,21 @@ public:
 
     QString tableNameCase(const QString &name) const override { return name.toLower(); }
     bool backslashEscapes() const override { return true; }
+
+    // MyISAM and the like neither roll back nor lock rows.
+    QString engineWithoutTransactionsSql(const QString &schema, const QString &table) const override
+    {
+        const auto text = [](QString value) {
+            return QLatin1Char('\'') + value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"))
+                   + QLatin1Char('\'');
+        };
+        return QStringLiteral("select t.ENGINE from information_schema.TABLES t"
+                              " join information_schema.ENGINES e on e.ENGINE = t.ENGINE"
+                              " where t.TABLE_SCHEMA = ")
+               + (schema.isEmpty() ? QStringLiteral("DATABASE()") : text(schema))
+               + QStringLiteral(" and lower(t.TABLE_NAME) = lower(") + text(table) + QStringLiteral(")")
+               + QStringLiteral(" and e.TRANSACTIONS <> 'YES'");
+    }
     // The driver stores a whole result on the client before the first row.
     QString rowWindowClause(qint64 offset, int count) const override
     {
@@ -283,6 +304,11 @@ public:
         return QStringLiteral(" RETURNING ") + keyColumn;
     }
     QString rowLimitClause(int rows) const override { return QStringLiteral("ROWS %1").arg(rows); }
+    QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const override
+    {
+        return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+               + condition + QStringLiteral(" WITH LOCK");
+    }
 };
 
 class MsSqlDialect : public SqlDialect
@@ -306,6 +332,11 @@ public:
     QString rowLimitClause(int rows) const override
     {
         return QStringLiteral("OFFSET 0 ROWS FETCH NEXT %1 ROWS ONLY").arg(rows);
+    }
+    QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const override
+    {
+        return QStringLiteral("select ") + column + QStringLiteral(" from ") + table
+               + QStringLiteral(" with (UPDLOCK, ROWLOCK) where ") + condition;
     }
 
     QString columnType(ColumnKind kind, int width) const override

@@ -49,6 +49,11 @@ public:
     // lets it work on one statement while the program reads another's rows.
     virtual bool isServer() const { return true; }
 
+    // A SELECT that returns the storage engine of the table (schema may be
+    // empty: the connection's) when that engine has no transactions, and
+    // no row otherwise. Empty where every table has transactions.
+    virtual QString engineWithoutTransactionsSql(const QString &, const QString &) const { return {}; }
+
     // Whether dates come back as ISO text rather than as date values.
     virtual bool storesDatesAsText() const { return false; }
     // With dates as text: for each column of a result just run, whether its
@@ -61,6 +66,15 @@ public:
     // A LIKE pattern in which the characters the engine treats as special,
     // beyond the jokers "%" and "_", stand for themselves.
     virtual QString likeLiteralChars(const QString &pattern) const { return pattern; }
+    // A SELECT of the column from the table (written with its owner marker)
+    // whose rows stay locked until the transaction ends: another transaction
+    // locking them waits. Where writing transactions wait for each other
+    // anyway, a plain SELECT.
+    virtual QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const
+    {
+        return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")
+               + condition + QStringLiteral(" FOR UPDATE");
+    }
     // Written after ORDER BY: the statement returns at most that many rows.
     virtual QString rowLimitClause(int rows) const
     {

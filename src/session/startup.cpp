@@ -69,6 +69,9 @@ bool Startup::connect()
         if (m_ctx.prompter().message(MsgIcon::Error, text, MsgButtons::RetryQuit) != MsgResult::Retry)
             return false;
     }
+    // Said once here; each refused action says it again.
+    if (!db.transactionsRefused().isEmpty())
+        m_ctx.prompter().warning(db.transactionsRefused());
     return true;
 }
 

@@ -166,3 +166,61 @@ TEST_F(CommandLineRun, BookingFileIsBookedAndErrorsAreListed)
     ProgramRun missing = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--import=/nicht/da.txt")});
     EXPECT_EQ(missing.exitCode, 1);
 }
+
+// A file that is no booking file books nothing; a line whose number holds
+// control characters is an error line shown with them made visible.
+TEST_F(CommandLineRun, BytesThatAreNoTextBookNothingAndErrorLinesShowNoControlCharacters)
+{
+    Database db(QStringLiteral("cli_check"));
+    ConnectionConfig config;
+    config.databaseName = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_TRUE(db.open(config));
+    db.setPrompter(&prompter);
+    Query q(db, QStringLiteral("q"));
+    const auto bookings = [&] {
+        OpenSql(q, {QStringLiteral("select count(*) as N from ~INVENTUR")});
+        const int n = q.field(QStringLiteral("N")).asInteger();
+        ResetQuery(q);
+        return n;
+    };
+    OpenSql(q, {QStringLiteral("select min(INVENTARNR) as NR from ~MARTEINZ where INVENTARNR not in"),
+                QStringLiteral(" (select INVENTARNR from ~INVENTUR where INVENTARNR is not null)")});
+    const QString piece = q.field(QStringLiteral("NR")).asString();
+    ResetQuery(q);
+    const int before = bookings();
+
+    // Random bytes, as a file chosen by mistake.
+    QByteArray noise;
+    quint32 seed = 4711;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(char(seed >> 16));
+    }
+    const QString random = dir.filePath(QStringLiteral("zufall.txt"));
+    QFile f(random);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(noise);
+    f.close();
+    ProgramRun r = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--import=") + random});
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ist keine Buchungsdatei"))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Buchungen übernommen")));
+    EXPECT_EQ(bookings(), before);
+
+    // A text file with one bad line: the good one is booked, the bad one listed.
+    const QString mixed = dir.filePath(QStringLiteral("gemischt.txt"));
+    QFile g(mixed);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(piece.toLatin1() + "\r\n1\r\nAB\x1b[2J\x07" "12\r\n1\r\n" + piece.toLatin1() + "\r\n1\r\n");
+    g.close();
+    r = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--import=") + mixed});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("2 Buchungen übernommen."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("AB\\x1B[2J\\x0712"))) << r.out.toStdString();
+    for (const QChar c : r.out)
+        EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\n')) << "control character " << int(c.unicode());
+    EXPECT_EQ(bookings(), before + 2);
+    OpenSql(q, {QStringLiteral("select count(*) as N from ~INVENTUR where INVENTARNR like 'AB%'")});
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
+    ResetQuery(q);
+}

@@ -1,4 +1,4 @@
-#include "app/widgets/vkapplication.h"
+#include "widgets/vkapplication.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

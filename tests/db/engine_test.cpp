@@ -369,3 +369,53 @@ TEST_P(ServerConnection, RowsLostWithTheConnectionAreReportedNotTakenForTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerConnection, ::testing::Values(DatabaseType::MySql, DatabaseType::Interbase),
                          test::engineName);
+
+namespace {
+
+class TableEngines : public test::EngineTest
+{
+};
+
+} // namespace
+
+// A booking table whose engine keeps no transactions (MyISAM) cannot undo
+// what a failed action claimed or half wrote: the connection says so when it
+// opens, and every action that needs a transaction is refused with that text.
+TEST_P(TableEngines, BookingTableWithoutTransactionsRefusesTransactions)
+{
+    Query q(*db, QStringLiteral("qry1"));
+    ExecSql(q, {QStringLiteral("CREATE TABLE ~INVENTUR (PROTNR integer, BUCHART smallint) ENGINE=MyISAM")});
+    const auto transactionRuns = [&](Database &station) {
+        Query insert(station, QStringLiteral("qryIns"));
+        prompter.clear();
+        try {
+            Transaction transaction(station);
+            ExecSql(insert, {QStringLiteral("INSERT INTO ~INVENTUR (PROTNR, BUCHART) VALUES (1, 1)")});
+            transaction.commit();
+            return true;
+        } catch (const SilentAbort &) {
+            return false;
+        }
+    };
+    {
+        Database station(QStringLiteral("myisam_station"));
+        station.setPrompter(&prompter);
+        ASSERT_TRUE(station.open(config)) << station.lastError().toStdString();
+        EXPECT_TRUE(station.transactionsRefused().contains(QStringLiteral("Speicher-Engine MyISAM")))
+            << station.transactionsRefused().toStdString();
+        EXPECT_FALSE(transactionRuns(station));
+        ASSERT_EQ(prompter.shown.size(), 1);
+        EXPECT_EQ(prompter.lastText(), station.transactionsRefused());
+        EXPECT_EQ(test::rowsOf(station, QStringLiteral("select count(*) from ~INVENTUR")), QStringList{QStringLiteral("0")});
+        // Reading needs no transaction.
+        EXPECT_TRUE(station.isOpen());
+    }
+    ExecSql(q, {QStringLiteral("ALTER TABLE ~INVENTUR ENGINE=InnoDB")});
+    Database station(QStringLiteral("innodb_station"));
+    station.setPrompter(&prompter);
+    ASSERT_TRUE(station.open(config)) << station.lastError().toStdString();
+    EXPECT_TRUE(station.transactionsRefused().isEmpty()) << station.transactionsRefused().toStdString();
+    EXPECT_TRUE(transactionRuns(station)) << prompter.lastText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaDb, TableEngines, ::testing::Values(DatabaseType::MySql), test::engineName);

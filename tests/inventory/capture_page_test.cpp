@@ -1,5 +1,6 @@
 #include "session/appcontext.h"
 #include "session/login.h"
+#include "widgets/widgetprompter.h"
 #include "capturefixture.h"
 #include "db/query.h"
 #include "db/queryops.h"
@@ -9,17 +10,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
@@ -230,7 +234,7 @@ TEST_P(CapturePageTest, ANumberNotFoundOpensTheArticleFieldsOnYes)
     openPage();
     scan(QStringLiteral("NEU-1"));
     ASSERT_EQ(prompter.shown.size(), 1);
-    EXPECT_EQ(prompter.shown.first().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompter.shown.first().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(prompter.lastText(),
               QStringLiteral("Die eingegebene Inventarnummer \"NEU-1\" wurde nicht gefunden!\r\n"
                              "Wenn Ihre Eingabe korrekt war, können Sie nun Artikeldaten\r\n"
@@ -291,6 +295,120 @@ TEST_P(CapturePageTest, ANumberNotFoundOpensTheArticleFieldsOnYes)
     // Back in the number field, the article fields are locked again.
     EXPECT_EQ(focusName(), QStringLiteral("editErfInvNr"));
     EXPECT_TRUE(child<QLineEdit>("editErfArtNr")->isReadOnly());
+}
+
+// A scanned number longer than the column is refused whole: it is not cut
+// to 20 characters and looked up as the piece those 20 characters name.
+TEST_P(CapturePageTest, ANumberLongerThanTheColumnIsRefused)
+{
+    exec(QStringLiteral("update ~MARTEINZ set INVENTARNR='12345678901234567890' where INVENTARNR='INV-100'"));
+    openPage();
+    scan(QStringLiteral("1234567890123456789012345"));
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown.first().icon, MsgIcon::Warning);
+    EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("\"1234567890123456789012345\" ist länger als 20 Zeichen")))
+        << prompter.lastText().toStdString();
+    EXPECT_TRUE(text("editErfArtNr").isEmpty());
+    EXPECT_TRUE(text("editErfInvNr").isEmpty());
+    EXPECT_EQ(focusName(), QStringLiteral("editErfInvNr"));
+
+    // The number of 20 characters itself is found.
+    prompter.clear();
+    scan(QStringLiteral("12345678901234567890"));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(text("editErfArtNr"), QStringLiteral("M-100"));
+}
+
+// A page left open over midnight books the date and time of the moment of
+// saving, and shows that date.
+TEST_P(CapturePageTest, TheCaptureDateFollowsTheClock)
+{
+    const QDate today = QDate::currentDate();
+    QDateTime now(today, QTime(23, 59, 30));
+    page = std::make_unique<CapturePage>(*ctx);
+    page->setClock([&now] { return now; });
+    page->startupListsReady();
+    ASSERT_TRUE(page->prepareToOpen());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto *date = child<QDateEdit>("deditErfDatum");
+    EXPECT_EQ(date->date(), today);
+
+    now = QDateTime(today.addDays(1), QTime(0, 0, 40));
+    scan(QStringLiteral("INV-201"));
+    EXPECT_EQ(date->date(), today.addDays(1));
+    ASSERT_EQ(focusName(), QStringLiteral("btnErfOk"));
+    now = QDateTime(today.addDays(1), QTime(0, 1, 5));
+    enter();
+
+    const QList<QVariantMap> rows = bookings(QStringLiteral("INV-201"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("BUCHZEIT").toString(), QStringLiteral("00:01"));
+    Query q(*db, QStringLiteral("check"));
+    OpenSql(q, {QStringLiteral("select BUCHDATUM from ~INVENTUR where INVENTARNR='INV-201'")});
+    EXPECT_EQ(q.field(0).asDate(), today.addDays(1));
+}
+
+// A number that is not found, scanned while the next scan follows at the
+// scanner's speed: the next scan's Enter reaches the question and answers
+// it No, the safe answer, so no article fields open for the wrong number.
+TEST_P(CapturePageTest, AStrayEnterAnswersTheNotFoundQuestionNo)
+{
+    WidgetPrompter boxes;
+    AppContext boxContext(boxes, QStringLiteral("capture_boxes_") + QUuid::createUuid().toString(QUuid::Id128));
+    ASSERT_TRUE(boxContext.db().open(config)) << boxContext.db().lastError().toStdString();
+    boxContext.user.shortName = QStringLiteral("ZAEHL");
+    boxContext.setPeriod(ctx->period());
+    // The page goes before the context it works on, however the test ends.
+    struct PageReset
+    {
+        std::unique_ptr<CapturePage> &page;
+        ~PageReset() { page.reset(); }
+    } pageReset{page};
+    page = std::make_unique<CapturePage>(boxContext);
+    page->startupListsReady();
+    ASSERT_TRUE(page->prepareToOpen());
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto *number = child<QLineEdit>("editErfInvNr");
+    ASSERT_TRUE(number->hasFocus());
+
+    // The scanner sends its characters a few milliseconds apart; the next
+    // scan's characters and Enter go to whichever window has the focus then.
+    QStringList questions;
+    bool nextScanSent = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Once the question is open, the rest of the scanner's stream arrives.
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || nextScanSent)
+            return;
+        watch.stop();
+        questions << box->text();
+        for (const QChar c : QStringLiteral("4711")) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1(), Qt::NoModifier, 3);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, 3);
+        nextScanSent = true;
+    });
+    watch.start();
+    for (const QChar c : QStringLiteral("NEU-9"))
+        QTest::keyClick(number, c.toLatin1(), Qt::NoModifier, 3);
+    QTest::keyClick(number, Qt::Key_Return, Qt::NoModifier, 3);
+    watch.stop();
+
+    ASSERT_TRUE(nextScanSent) << "no question was open";
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("\"NEU-9\" wurde nicht gefunden!")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // No: the fields stay locked, the number is to be entered again.
+    EXPECT_TRUE(child<QLineEdit>("editErfArtNr")->isReadOnly());
+    EXPECT_FALSE(shown("labErfHinweisArtikel"));
+    EXPECT_TRUE(text("editErfInvNr").isEmpty());
+    // The page's focus is back in the number field (the window regains it with the box gone).
+    EXPECT_EQ(page->focusWidget(), number);
 }
 
 TEST_P(CapturePageTest, ServicesAreRefused)

@@ -2,7 +2,6 @@
 #include "inventory/ui/periodlinks.h"
 #include "periodgui.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,12 +45,13 @@ protected:
 TEST_P(PeriodLinksTest, ExtendTwiceByClicks)
 {
     EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
-    auto *date = child<QDateEdit>(links.get(), QStringLiteral("editDatumAendern"));
+    auto *date = child<QLineEdit>(links.get(), QStringLiteral("editDatumAendern"));
     for (const QDate expected : {QDate(2024, 4, 1), QDate(2024, 4, 2)}) {
         click(QStringLiteral("labDatumAendern"));
         EXPECT_TRUE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_TRUE(date->hasFocus());
-        EXPECT_EQ(date->date(), expected);
+        EXPECT_EQ(date->text(), expected.toString(QStringLiteral("dd.MM.yyyy")));
+        EXPECT_EQ(date->selectedText(), date->text());
         click(QStringLiteral("btnDatumAendernOk"));
         EXPECT_FALSE(shown(QStringLiteral("panDatumAendern")));
         EXPECT_EQ(ctx->period().to, expected);
@@ -59,6 +59,56 @@ TEST_P(PeriodLinksTest, ExtendTwiceByClicks)
     }
     EXPECT_EQ(ctx->period().from, QDate(2024, 3, 1));
     EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+// Typing over the proposed date gives exactly the typed date; day and
+// month alone take the year of the period; a date before the start and
+// text that is no date are refused with a message and change nothing.
+TEST_P(PeriodLinksTest, TypedEndDateIsTakenAsTyped)
+{
+    const struct
+    {
+        const char *typed;
+        QDate stored; // invalid: refused
+        const char *message;
+    } cases[] = {
+        {"20.02.2027", QDate(2027, 2, 20), nullptr},
+        {"30.04", QDate(2024, 4, 30), nullptr},
+        {"5.6.", QDate(2024, 6, 5), nullptr},
+        {"31.12.25", QDate(2025, 12, 31), nullptr},
+        {"31.01", QDate(), "darf nicht vor ihrem Beginn (01.03.2024) liegen!"},
+        {"29.02.2024", QDate(), "darf nicht vor ihrem Beginn (01.03.2024) liegen!"},
+        {"31.02", QDate(), "ist kein gültiges Datum!"},
+        {"morgen", QDate(), "ist kein gültiges Datum!"},
+    };
+    auto *date = child<QLineEdit>(links.get(), QStringLiteral("editDatumAendern"));
+    for (const auto &c : cases) {
+        // Each case starts from the same period.
+        exec(QStringLiteral("delete from ~TAVPARAM where PARAMVARIANTE='DATE'"));
+        addPeriodRow(QStringLiteral("DATE"), QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"),
+                     QStringLiteral("INV2024"), QString());
+        reloadPeriod();
+        prompter.clear();
+        click(QStringLiteral("labDatumAendern"));
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClicks(date, QString::fromLatin1(c.typed));
+        click(QStringLiteral("btnDatumAendernOk"));
+        if (c.stored.isValid()) {
+            EXPECT_TRUE(prompter.shown.isEmpty()) << c.typed << ": " << prompter.lastText().toStdString();
+            EXPECT_FALSE(shown(QStringLiteral("panDatumAendern"))) << c.typed;
+            EXPECT_EQ(ctx->period().to, c.stored) << c.typed;
+            EXPECT_EQ(paramRows(QStringLiteral("DATE")).value(0).text2, c.stored.toString(QStringLiteral("dd.MM.yyyy")))
+                << c.typed;
+        } else {
+            ASSERT_EQ(prompter.shown.size(), 1) << c.typed;
+            EXPECT_EQ(prompter.shown.first().icon, MsgIcon::Warning);
+            EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8(c.message))) << prompter.lastText().toStdString();
+            EXPECT_TRUE(shown(QStringLiteral("panDatumAendern"))) << c.typed;
+            EXPECT_EQ(ctx->period().to, QDate(2024, 3, 31)) << c.typed;
+            EXPECT_EQ(paramRows(QStringLiteral("DATE")).value(0).text2, QStringLiteral("31.03.2024")) << c.typed;
+            click(QStringLiteral("btnDatumAendernAbbruch"));
+        }
+    }
 }
 
 // A typed name with an apostrophe is stored and shown in its stored form.

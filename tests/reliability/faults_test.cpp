@@ -7,6 +7,7 @@
 #include "inventory/core/newinventory.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
+#include "scanner/core/importdifferences.h"
 #include "scanner/core/scanbooking.h"
 #include "support/testdatabases.h"
 #include "takeover/core/takeover.h"
@@ -234,6 +235,107 @@ private:
     int m_booked = 0;
 };
 
+// The import of the branch stock that changed since the inventory began:
+// each row's cancellation of the earlier booking of its article and branch
+// and its new booking stand or fall together.
+class ImportBooking : public FaultedAction
+{
+public:
+    void prepare(Database &db) override
+    {
+        // Frozen book stock that differs from the stock of one branch, for
+        // the first few articles.
+        const QStringList articles = rowsOf(db, QStringLiteral(
+            "select ARTNR from ~MART where ARTIKELART in (1,2) and CHARGENZWANG=0 order by ARTNR"));
+        ASSERT_GE(articles.size(), 4);
+        Query q(db, QStringLiteral("qryPrep"));
+        for (const QString &artnr : articles.mid(0, 4)) {
+            const QString key = db.format().QuoteSqlString(artnr);
+            const QString branch = rowsOf(db, QStringLiteral("select min(FILIALE) from ~MARTFILBESTAND where ARTNR=") + key).value(0);
+            ASSERT_FALSE(branch.isEmpty()) << artnr.toStdString();
+            ExecSql(q, {QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, BESTAND_SOLL_M,"
+                                       " BESTAND_SOLL_V) select 'INV2024', ARTNR, FILIALE,"
+                                       " BESTANDSOLL + BESTANDNICHTDISP + 7, BESTANDAKTVERK + 3 from ~MARTFILBESTAND"
+                                       " where ARTNR=") + key + QStringLiteral(" and FILIALE=") + db.format().QuoteSqlString(branch)});
+            // An earlier current booking of the article that the import replaces.
+            {
+                const QStringList piece = rowsOf(db, QStringLiteral("select INVENTARNR, LFDNR from ~MARTEINZ where ARTNR=")
+                                                         + key + QStringLiteral(" order by LFDNR"));
+                BookingRow row;
+                row.inventoryName = QStringLiteral("INV2024");
+                row.sale = 1;
+                row.date = kToday;
+                row.time = QStringLiteral("09:00");
+                row.user = QStringLiteral("ZAEHL");
+                row.articleNumber = artnr;
+                row.inventoryNumber = piece.value(0).section(QLatin1Char('|'), 0, 0);
+                row.runningNumber = piece.value(0).section(QLatin1Char('|'), 1).toInt();
+                row.branch = branch;
+                insertBooking(db, row);
+            }
+        }
+        m_rows = differences(db);
+        ASSERT_GE(m_rows.size(), 4);
+    }
+
+    void run(Database &db, Prompter &) override { book(db, m_rows); }
+    // Books the rows the interrupted run did not book.
+    void resume(Database &db, Prompter &) override
+    {
+        QList<ImportDifference> rest;
+        for (const ImportDifference &row : std::as_const(m_rows))
+            if (!bookingsOf(db, row).contains(QStringLiteral("IMPORT")))
+                rest << row;
+        book(db, rest);
+    }
+
+    QMap<QString, QString> units(Database &db) override
+    {
+        QMap<QString, QString> units;
+        for (const ImportDifference &row : std::as_const(m_rows))
+            units.insert(row.artnr, bookingsOf(db, row));
+        return units;
+    }
+
+    void checkDone(Database &db) override
+    {
+        for (const ImportDifference &row : std::as_const(m_rows)) {
+            const QStringList current =
+                bookingsOf(db, row).split(QLatin1Char(';')).filter(QRegularExpression(QStringLiteral("^1\\|")));
+            EXPECT_EQ(current, QStringList{QStringLiteral("1|%1|%2|IMPORT").arg(row.rentalTotal).arg(row.sale)})
+                << row.artnr.toStdString() << "/" << row.branch.toStdString();
+        }
+    }
+
+private:
+    static QList<ImportDifference> differences(Database &db)
+    {
+        Query q(db, QStringLiteral("qryINVENTURWERT"));
+        return ReadImportDifferences(q, QStringLiteral("INV2024"));
+    }
+
+    void book(Database &db, const QList<ImportDifference> &rows)
+    {
+        Query q(db, QStringLiteral("qryINVENTURWERT"));
+        BookImportDifferences(q, rows, {QStringLiteral("INV2024"), QStringLiteral("ZAEHL"), kToday, QStringLiteral("10:20")});
+    }
+
+    // Kind, quantities and remark of the bookings of the row's article, in their order.
+    static QString bookingsOf(Database &db, const ImportDifference &row)
+    {
+        QStringList bookings;
+        for (const QString &booking :
+             rowsOf(db, QStringLiteral("select BUCHART, MENGE_MIETE, MENGE_VERKAUF, BEMERKUNG from ~INVENTUR where ARTNR=")
+                            + db.format().QuoteSqlString(row.artnr) + QStringLiteral(" order by PROTNR"))) {
+            const QStringList v = booking.split(QLatin1Char('|'));
+            bookings << QStringLiteral("%1|%2|%3|%4").arg(v.value(0)).arg(v.value(1).toDouble()).arg(v.value(2).toDouble()).arg(v.value(3));
+        }
+        return bookings.join(QLatin1Char(';'));
+    }
+
+    QList<ImportDifference> m_rows;
+};
+
 // The take-over of the counted stock: each booking completely taken over
 // with its article, or still current with its article untouched.
 class TakeOver : public FaultedAction
@@ -361,7 +463,7 @@ private:
     QString m_written;
 };
 
-enum class ActionKind { ScannerBooking, TakeOver, NewInventory, CountList, DifferenceList };
+enum class ActionKind { ScannerBooking, ImportBooking, TakeOver, NewInventory, CountList, DifferenceList };
 
 struct FaultCase
 {
@@ -375,6 +477,8 @@ std::unique_ptr<FaultedAction> makeAction(ActionKind kind)
     switch (kind) {
     case ActionKind::ScannerBooking:
         return std::make_unique<ScannerBooking>();
+    case ActionKind::ImportBooking:
+        return std::make_unique<ImportBooking>();
     case ActionKind::TakeOver:
         return std::make_unique<TakeOver>();
     case ActionKind::NewInventory:
@@ -391,9 +495,11 @@ std::unique_ptr<FaultedAction> makeAction(ActionKind kind)
 // statements that belong together, and late in the run.
 const FaultCase kFaultCases[] = {
     {"scanner_first_statement", ActionKind::ScannerBooking, 1},
-    {"scanner_after_cancelling_earlier_counts", ActionKind::ScannerBooking, 3},
-    {"scanner_second_row", ActionKind::ScannerBooking, 5},
-    {"scanner_last_row", ActionKind::ScannerBooking, 9},
+    {"scanner_after_cancelling_earlier_counts", ActionKind::ScannerBooking, 4},
+    {"scanner_second_row", ActionKind::ScannerBooking, 6},
+    {"scanner_last_row", ActionKind::ScannerBooking, 12},
+    {"import_after_cancelling_earlier_booking", ActionKind::ImportBooking, 5},
+    {"import_second_row", ActionKind::ImportBooking, 10},
     {"takeover_after_reading_bookings", ActionKind::TakeOver, 1},
     {"takeover_inside_first_articles", ActionKind::TakeOver, 3},
     {"takeover_later_articles", ActionKind::TakeOver, 12},

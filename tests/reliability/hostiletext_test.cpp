@@ -663,6 +663,9 @@ Outcome scannerRun(HostileTextTest &t, const QString &text)
 
 Outcome scannerExpected(const QString &text)
 {
+    // Control characters make the number an error line, shown visibly.
+    if (!isTextNumber(text))
+        return {{}, QStringLiteral("Fehler in Nr:") + visibleText(text) + QLatin1Char('!')};
     if (text.size() > kScanNumberLength)
         return {{}, QStringLiteral("Fehler in Nr:") + text + QLatin1Char('!')};
     return bookedTwiceExpected(text);
@@ -690,6 +693,8 @@ Outcome bookingFileRun(HostileTextTest &t, const QString &text)
             ScanRowFromBookingFile(entry, QDateTime(QDate(2024, 3, 1), QTime(10, 0)), &warning);
         if (!row)
             return {{}, warning};
+        if (!row->fault.isEmpty())
+            return {{}, row->fault};
         rows << *row;
     }
     if (rows.isEmpty())
@@ -701,6 +706,8 @@ Outcome bookingFileExpected(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return {};
+    if (!isTextNumber(text))
+        return {{}, scanNumberFault(text)};
     if (text.size() > kScanNumberLength)
         return {{},
                 QStringLiteral("Beim Import der Nummern ist ein Fehler aufgetreten.\r\n\r\nDie Nummer \"") + text

@@ -25,10 +25,12 @@
 #include <cstdio>
 #include <memory>
 
-// Four workstations capture overlapping numbers on one MariaDB server for a
-// few seconds while a fifth takes the counts over again and again. The test
-// program starts its workers as child processes of itself: the worker test
-// below is disabled for a normal run and chosen by the parent.
+// Four workstations capture overlapping numbers on one MariaDB or Firebird
+// server for a few seconds while a fifth takes the counts over again and
+// again; stations make the first counts of the same numbers at the same
+// moment; two stations take over at once. The test program starts its
+// workers as child processes of itself: the worker test below is disabled
+// for a normal run and chosen by the parent.
 
 namespace vk::test {
 
@@ -175,6 +177,98 @@ void captureUntil(Database &db, ScriptedPrompter &prompter, int index, const QSt
         << " retried=" << db.lockConflictsRetried() << "\n";
 }
 
+// The server database a worker opens: the parent's engine and database.
+ConnectionConfig workerConfig()
+{
+    const auto type = DatabaseType(env("VK_WORKSTATION_TYPE").toInt());
+    if (type == DatabaseType::MySql)
+        return mariaDbServer(env("VK_WORKSTATION_DB"));
+    ConnectionConfig config;
+    config.type = type;
+    config.host = env("VK_TEST_FB_HOST");
+    config.port = env("VK_TEST_FB_PORT").toInt();
+    config.user = env("VK_TEST_FB_USER");
+    config.password = env("VK_TEST_FB_PASSWORD");
+    config.databaseName = env("VK_WORKSTATION_DB");
+    return config;
+}
+
+// Waits for the moment of the slot: every station works on the slot's
+// number at the same time, so that first counts meet.
+const qint64 kSlotMs = 60;
+void waitForSlot(const QElapsedTimer &clock, int slot)
+{
+    const qint64 due = qint64(slot) * kSlotMs;
+    if (clock.elapsed() < due)
+        QThread::msleep(quint64(due - clock.elapsed()));
+}
+
+// One workstation at the capture page making the first count of each
+// number, each in its slot, as the other stations do at the same moment.
+void firstCountsInSlots(Database &db, ScriptedPrompter &prompter, int index, const QStringList &numbers,
+                        const QElapsedTimer &clock, QTextStream &log)
+{
+    Query query(db, QStringLiteral("qryInvErf"));
+    SaveCounts counts;
+    for (int slot = 0; slot < numbers.size(); ++slot) {
+        waitForSlot(clock, slot);
+        logSave(prompter, log, counts, [&] {
+            const CaptureLookup found = lookUpCaptureNumber(query, numbers.at(slot), CaptureOptions());
+            BookingRow row;
+            row.inventoryName = QStringLiteral("INV2024");
+            row.rental = found.singlePieceBooking ? found.quantities.rental : (found.articleKind == 1 ? 1 : 0);
+            row.sale = found.singlePieceBooking ? found.quantities.sale : (found.articleKind == 1 ? 0 : 1);
+            row.rentalAvailable = row.rental;
+            row.rentalNotAvailable = 0.0;
+            row.date = kToday;
+            row.time = bookingTime();
+            row.user = QStringLiteral("PLATZ%1").arg(index);
+            row.articleNumber = found.articleNumber;
+            row.runningNumber = found.runningNumber;
+            row.inventoryNumber = found.number;
+            row.remark = QStringLiteral("F%1-%2").arg(index).arg(slot);
+            saveCapturedBooking(query, row, false, false);
+            return row.remark;
+        });
+    }
+    log << "#saves=" << counts.saves << " errors=" << counts.errors << " retried=" << db.lockConflictsRetried() << "\n";
+}
+
+// One station taking the counts over into the value table, at the moment
+// the other one does.
+void valueTableTakeOver(Database &db, ScriptedPrompter &prompter, QTextStream &log)
+{
+    prompter.answer(MsgResult::Yes);
+    TakeOverRun run = takeOverRun();
+    run.customerVariant = true;
+    run.insertMissingArticles = false;
+    run.articlesPerTransaction = 2;
+    int takenOver = 0, errors = 0;
+    try {
+        takenOver = TakeOverIntoValueTable(db, prompter, run).value_or(0);
+    } catch (const SilentAbort &) {
+        ++errors;
+        log << "!" << prompter.lastText().simplified() << "\n";
+    }
+    log << "#takenover=" << takenOver << " errors=" << errors << " takeoverretried=" << db.lockConflictsRetried() << "\n";
+}
+
+// The same with the stock take-over.
+void stockTakeOver(Database &db, ScriptedPrompter &prompter, QTextStream &log)
+{
+    prompter.answer(MsgResult::Yes);
+    TakeOverRun run = takeOverRun();
+    run.articlesPerTransaction = 2;
+    int takenOver = 0, errors = 0;
+    try {
+        takenOver = TakeOverCountedStock(db, prompter, run).value_or(0);
+    } catch (const SilentAbort &) {
+        ++errors;
+        log << "!" << prompter.lastText().simplified() << "\n";
+    }
+    log << "#takenover=" << takenOver << " errors=" << errors << " takeoverretried=" << db.lockConflictsRetried() << "\n";
+}
+
 // The workstation that takes the counts over, again and again.
 void takeOverUntil(Database &db, ScriptedPrompter &prompter, const QElapsedTimer &clock, qint64 ms, QTextStream &log)
 {
@@ -208,10 +302,12 @@ void scanUntil(Database &db, ScriptedPrompter &prompter, int index, const QStrin
     while (clock.elapsed() < ms) {
         ScanRow row;
         // The first round goes through the numbers in the same order on
-        // every station: each number's first count is made on all at once.
-        row.inventoryNumber = counts.saves + counts.errors < numbers.size()
-                                  ? numbers.at(counts.saves + counts.errors)
-                                  : numbers.at(random.bounded(int(numbers.size())));
+        // every station, each in its slot: each number's first count is
+        // made on all at once.
+        const int done = counts.saves + counts.errors;
+        if (done < numbers.size())
+            waitForSlot(clock, done);
+        row.inventoryNumber = done < numbers.size() ? numbers.at(done) : numbers.at(random.bounded(int(numbers.size())));
         row.quantity = 1;
         row.bookingDate = kToday;
         row.bookingTime = QStringLiteral("12:00:00");
@@ -231,7 +327,7 @@ TEST(WorkstationRole, DISABLED_Run)
 {
     const QString role = env("VK_WORKSTATION_ROLE");
     ASSERT_FALSE(role.isEmpty());
-    const ConnectionConfig config = mariaDbServer(env("VK_WORKSTATION_DB"));
+    const ConnectionConfig config = workerConfig();
     ScriptedPrompter prompter;
     Database db(QStringLiteral("worker"));
     db.setPrompter(&prompter);
@@ -248,6 +344,12 @@ TEST(WorkstationRole, DISABLED_Run)
     const int index = env("VK_WORKSTATION_INDEX").toInt();
     if (role == QLatin1String("takeover"))
         takeOverUntil(db, prompter, clock, ms, log);
+    else if (role == QLatin1String("firstcount"))
+        firstCountsInSlots(db, prompter, index, numbers, clock, log);
+    else if (role == QLatin1String("valuetable"))
+        valueTableTakeOver(db, prompter, log);
+    else if (role == QLatin1String("stocktakeover"))
+        stockTakeOver(db, prompter, log);
     else if (role == QLatin1String("scanner"))
         scanUntil(db, prompter, index, numbers, clock, ms, log);
     else
@@ -277,6 +379,7 @@ protected:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("VK_WORKSTATION_ROLE"), roles.at(i));
             environment.insert(QStringLiteral("VK_WORKSTATION_INDEX"), QString::number(i + 1));
+            environment.insert(QStringLiteral("VK_WORKSTATION_TYPE"), QString::number(int(config.type)));
             environment.insert(QStringLiteral("VK_WORKSTATION_DB"), config.databaseName);
             environment.insert(QStringLiteral("VK_WORKSTATION_NUMBERS"), numbers.join(QLatin1Char(',')));
             environment.insert(QStringLiteral("VK_WORKSTATION_LOG"), logPath(i + 1));
@@ -338,6 +441,21 @@ protected:
         ExecSql(q, {sql});
     }
 
+    // Logs every change of a booking to booked (2) with the kind it had:
+    // a booking taken over twice shows as a change from 2.
+    void logBookedChanges()
+    {
+        exec(QStringLiteral("CREATE TABLE ~VK_REBOOKED (PROTNR integer, OLDKIND integer)"));
+        if (GetParam() == DatabaseType::Interbase)
+            exec(QStringLiteral("CREATE TRIGGER VK_REBOOKED_T FOR INVENTUR BEFORE UPDATE AS BEGIN"
+                                " IF (NEW.BUCHART = 2) THEN INSERT INTO VK_REBOOKED (PROTNR, OLDKIND)"
+                                " VALUES (OLD.PROTNR, OLD.BUCHART); END"));
+        else
+            exec(QStringLiteral("CREATE TRIGGER VK_REBOOKED_T BEFORE UPDATE ON ~INVENTUR FOR EACH ROW"
+                                " INSERT INTO ~VK_REBOOKED (PROTNR, OLDKIND) SELECT OLD.PROTNR, OLD.BUCHART FROM DUAL"
+                                " WHERE NEW.BUCHART = 2"));
+    }
+
     // INVENTARNR of pieces of counted (EINZELARTIKEL=0) or individual articles, the first few by number.
     QStringList numbersOf(const QString &column, const QString &individualAndGrouping, int count)
     {
@@ -389,10 +507,7 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
     createHostSchema(*db);
     fillDemoData(*db, demoOptions());
     // Every booking that turns booked when it was not current any more.
-    exec(QStringLiteral("CREATE TABLE ~VK_REBOOKED (PROTNR integer, OLDKIND integer)"));
-    exec(QStringLiteral("CREATE TRIGGER VK_REBOOKED_T BEFORE UPDATE ON ~INVENTUR FOR EACH ROW"
-                        " INSERT INTO ~VK_REBOOKED (PROTNR, OLDKIND) SELECT OLD.PROTNR, OLD.BUCHART FROM DUAL"
-                        " WHERE NEW.BUCHART = 2 AND OLD.BUCHART <> 1"));
+    logBookedChanges();
 
     // Overlapping numbers: one piece of each of several counted articles
     // (one number per article, so the last count of a number is the
@@ -450,7 +565,7 @@ TEST_P(Workstations, CaptureWhileTakingOverLosesAndDoublesNothing)
 
     // The stock equals one serial take-over of the same bookings.
     QString why;
-    const auto serialConfig = createFreshDatabase(DatabaseType::MySql, databaseNameForTest().left(56) + QStringLiteral("_ser"),
+    const auto serialConfig = createFreshDatabase(GetParam(), databaseNameForTest().left(56) + QStringLiteral("_ser"),
                                                   tempDir.path(), &why);
     ASSERT_TRUE(serialConfig) << why.toStdString();
     Database serial(QStringLiteral("serial_") + QUuid::createUuid().toString(QUuid::Id128));
@@ -508,6 +623,77 @@ TEST_P(Workstations, ScanningOneNumberOnSeveralStationsCarriesEveryCount)
                 logs.figures.value(QStringLiteral("scans")), logs.figures.value(QStringLiteral("retried")));
 }
 
-INSTANTIATE_TEST_SUITE_P(MariaDb, Workstations, ::testing::Values(DatabaseType::MySql), engineName);
+// Several stations make the first count of the same numbers at the same
+// moment: the first count takes a lock the others wait for, so each number
+// ends with one current booking, the others' counts replaced by it.
+TEST_P(Workstations, FirstCountsOfOneNumberOnSeveralStationsLeaveOneCurrentBooking)
+{
+    createHostSchema(*db);
+    fillDemoData(*db, demoOptions());
+    const QStringList numbers = countedNumbers(10) + individualPieces(6);
+    ASSERT_GE(numbers.size(), 10);
+
+    const WorkerLogs logs = finish(startWorkers(QStringList(kCaptureWorkers, QStringLiteral("firstcount")), numbers));
+    EXPECT_EQ(logs.confirmed.size(), kCaptureWorkers * numbers.size());
+    QStringList doubled;
+    for (const QString &number : numbers) {
+        const QString key = db->format().QuoteSqlString(number);
+        const QStringList current = rowsOf(*db, QStringLiteral("select count(*) from ~INVENTUR where BUCHART=1 and INVENTARNR=") + key);
+        if (current != QStringList{QStringLiteral("1")})
+            doubled << number + QLatin1Char('=') + current.value(0);
+        EXPECT_EQ(rowsOf(*db, QStringLiteral("select count(*) from ~INVENTUR where INVENTARNR=") + key),
+                  QStringList{QString::number(kCaptureWorkers)})
+            << number.toStdString();
+    }
+    EXPECT_TRUE(doubled.isEmpty()) << "numbers with more than one current booking: "
+                                   << doubled.join(QLatin1Char(' ')).toStdString();
+    std::printf("workstations: %d stations counting %lld numbers first at the same moments:"
+                " saves run again after a lock conflict: %d\n",
+                kCaptureWorkers, static_cast<long long>(numbers.size()), logs.figures.value(QStringLiteral("retried")));
+}
+
+// Two stations start the take-over at the same moment, into the stock and
+// into the value table: each booking is taken over exactly once.
+TEST_P(Workstations, TwoTakeOversAtOnceTakeEachBookingOnce)
+{
+    createHostSchema(*db);
+    DemoOptions options = demoOptions();
+    options.sampleBookings = 60;
+    fillDemoData(*db, options);
+    logBookedChanges();
+    // The book stock the value-table take-over writes the counts into.
+    Query q(*db, QStringLiteral("qrySoll"));
+    ExecSql(q, {QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, BESTAND_SOLL_M, BESTAND_IST_M,"
+                               " BESTAND_SOLL_V, BESTAND_IST_V) select 'INV2024', INVENTUR.ARTNR, INVENTUR.FILIALE, 0, 0, 0, 0"
+                               " from ~INVENTUR INVENTUR where INVENTUR.BUCHART=1 group by INVENTUR.ARTNR, INVENTUR.FILIALE")});
+
+    for (const char *role : {"valuetable", "stocktakeover"}) {
+        SCOPED_TRACE(role);
+        exec(QStringLiteral("delete from ~VK_REBOOKED"));
+        const QString current = rowsOf(*db, QStringLiteral("select count(*) from ~INVENTUR where BUCHART=1")).value(0);
+        ASSERT_GT(current.toInt(), 10);
+        const WorkerLogs logs = finish(startWorkers(QStringList(2, QString::fromLatin1(role)), QStringList()));
+        const QStringList booked = rowsOf(*db, QStringLiteral("select PROTNR, OLDKIND from ~VK_REBOOKED order by PROTNR"));
+        QSet<QString> protnrs;
+        QStringList twice;
+        for (const QString &row : booked) {
+            const QString protnr = row.section(QLatin1Char('|'), 0, 0);
+            if (row.section(QLatin1Char('|'), 1) == QLatin1String("2") || protnrs.contains(protnr))
+                twice << row;
+            protnrs.insert(protnr);
+        }
+        EXPECT_TRUE(twice.isEmpty()) << "taken over twice: " << twice.join(QLatin1Char(' ')).toStdString();
+        // Both stations together report each booking once, and only those left current.
+        EXPECT_GT(protnrs.size(), 10);
+        EXPECT_EQ(logs.figures.value(QStringLiteral("takenover")), protnrs.size());
+        const int left = rowsOf(*db, QStringLiteral("select count(*) from ~INVENTUR where BUCHART=1")).value(0).toInt();
+        EXPECT_EQ(protnrs.size(), current.toInt() - left);
+        // The next round has bookings again.
+        exec(QStringLiteral("update ~INVENTUR set BUCHART=1 where BUCHART=2"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Workstations, ::testing::Values(DatabaseType::MySql, DatabaseType::Interbase),
+                         engineName);
 
 } // namespace vk::test

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Fehler in Buch.datum:..!")}},
         RecordCase{"hostile number is taken as it is", R"(/1\1\1\' or '1'='1;--\010106\08:00)", 1, 1,
                    "' or '1'='1;--", QDate(2006, 1, 1), "08:00", {}},
+        RecordCase{"number with a control character is an error line", "/4\\1\\1\\10\x01" "024\\010106\\08:00", 4, 1, "",
+                   QDate(2006, 1, 1), "08:00", {QStringLiteral("Fehler in Nr:10\\x01024!")}},
         RecordCase{"two errors in one record", R"(/x\1\1\N1\991399\23:59)", std::nullopt, 1, "N1", QDate(), "23:59",
                    {QStringLiteral("Fehler in Lfd.Nr:x!"), QStringLiteral("Fehler in Buch.datum:99.13.99!")}}),
     [](const ::testing::TestParamInfo<RecordCase> &info) {
@@ -203,6 +205,81 @@ TEST(BookingFileReadTest, MissingFileCannotBeOpened)
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(show(entries->first().number), "N1");
+}
+
+// --- Data that is not text ---------------------------------------------------
+
+TEST(NotTextTest, NumbersWithControlCharactersOrCodePageGapsAreNoNumbers)
+{
+    const struct
+    {
+        QString number;
+        bool text;
+        const char *visible;
+    } cases[] = {
+        {QStringLiteral("100024"), true, "100024"},
+        {QStringLiteral("Mäh €-1 ' x"), true, "Mäh €-1 ' x"},
+        {QStringLiteral("10") + QChar(0) + QStringLiteral("24"), false, "10\\x0024"},
+        {QStringLiteral("A\tB"), false, "A\\x09B"},
+        {QStringLiteral("\x1b[2JX"), false, "\\x1B[2JX"},
+        {decodeWindows1252(QByteArray("N\x81\x7f")), false, "N\\x81\\x7F"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isTextNumber(c.number), c.text) << show(visibleText(c.number));
+        EXPECT_EQ(show(visibleText(c.number)), c.visible);
+        EXPECT_EQ(scanNumberFault(c.number).isEmpty(), c.text);
+    }
+    EXPECT_FALSE(scanNumberFault(QString(kScanNumberLength + 1, QLatin1Char('1'))).isEmpty());
+    EXPECT_TRUE(scanNumberFault(QString(kScanNumberLength, QLatin1Char('1'))).isEmpty());
+}
+
+TEST(NotTextTest, BytesWithNulOrMostlyUnreadableLinesAreRefused)
+{
+    EXPECT_TRUE(notTextReason("100024\r\n2\r\n100029\r\n1\r\n").isEmpty());
+    EXPECT_TRUE(notTextReason("M\xe4h\t1\r\n2\r\n").isEmpty()) << "umlauts and tabs are text";
+    EXPECT_TRUE(notTextReason("").isEmpty());
+    EXPECT_FALSE(notTextReason(bytes("100024\r\n2\r\n1\x00" "0\r\n1\r\n")).isEmpty());
+    // One bad line among many good ones is an error line, not a refusal.
+    EXPECT_TRUE(notTextReason("A1\r\n1\r\nA\x01" "2\r\n1\r\nA3\r\n1\r\n").isEmpty());
+    EXPECT_FALSE(notTextReason("\x01\x02\r\n\x1b\x7f\r\nA1\r\n").isEmpty());
+    // Random bytes, as a file picked by mistake.
+    QByteArray noise;
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(char(seed >> 16));
+    }
+    EXPECT_FALSE(notTextReason(noise).isEmpty());
+    noise.replace('\0', 'x');
+    EXPECT_FALSE(notTextReason(noise).isEmpty()) << "without NUL bytes the lines still are no text";
+
+    QTemporaryDir dir;
+    const QString name = QDir(dir.path()).filePath(QStringLiteral("zufall.bin"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(noise);
+    file.close();
+    const CheckedBookingFile checked = ReadCheckedBookingFile(name, RegionalSettings::german());
+    EXPECT_TRUE(checked.opened);
+    EXPECT_FALSE(checked.refusal.isEmpty());
+    EXPECT_TRUE(checked.entries.isEmpty());
+    EXPECT_FALSE(ReadCheckedBookingFile(name + QStringLiteral(".fehlt"), RegionalSettings::german()).opened);
+}
+
+TEST(NotTextTest, ABookingFileLineThatIsNotTextGivesAnErrorRowAndMostSuchRowsARefusal)
+{
+    const QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
+    QString warning;
+    const auto good = ScanRowFromBookingFile({0, QStringLiteral("100024"), 2}, now, &warning);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->fault.isEmpty());
+    const auto bad = ScanRowFromBookingFile({1, QStringLiteral("10\x01" "24"), 1}, now, &warning);
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(bad->inventoryNumber.isEmpty());
+    EXPECT_TRUE(bad->fault.contains(QStringLiteral("10\\x0124"))) << show(bad->fault);
+    EXPECT_TRUE(unreadableRowsReason({*good, *bad}).isEmpty());
+    EXPECT_FALSE(unreadableRowsReason({*good, *bad, *bad}).isEmpty());
+    EXPECT_TRUE(unreadableRowsReason({}).isEmpty());
 }
 
 TEST(SampleRowsTest, ThreeFixedRowsWithoutBookingNumber)

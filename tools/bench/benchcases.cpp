@@ -53,7 +53,7 @@ class BenchPrompter : public ConsolePrompter
 public:
     MsgResult message(MsgIcon icon, const QString &text, MsgButtons buttons, const QString &caption) override
     {
-        if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+        if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel || buttons == MsgButtons::YesNoDefaultNo)
             return MsgResult::Yes;
         if (buttons == MsgButtons::OkCancel)
             return MsgResult::Ok;

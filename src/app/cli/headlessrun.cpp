@@ -132,22 +132,32 @@ int runList(AppContext &ctx, const HeadlessRequest &request)
 
 int runImport(AppContext &ctx, const HeadlessRequest &request)
 {
-    const auto entries = ReadBookingFile(request.importFile, ctx.regional());
-    if (!entries) {
+    const CheckedBookingFile file = ReadCheckedBookingFile(request.importFile, ctx.regional());
+    if (!file.opened) {
         printError(QStringLiteral("Die Datei \"") + request.importFile + QStringLiteral("\" konnte nicht geöffnet werden!"));
+        return 1;
+    }
+    // A file that is not text is refused before anything is booked.
+    if (!file.refusal.isEmpty()) {
+        printError(QStringLiteral("Die Datei \"") + request.importFile
+                   + QStringLiteral("\" ist keine Buchungsdatei, es wurde nichts gebucht: ") + file.refusal);
         return 1;
     }
     Query query(ctx.db(), QStringLiteral("qryImport"));
     QList<ScanRow> rows;
     QStringList errors;
     const QDateTime now = QDateTime::currentDateTime();
-    for (const BookingFileEntry &entry : *entries) {
+    for (const BookingFileEntry &entry : file.entries) {
         QString warning;
         auto row = ScanRowFromBookingFile(entry, now, &warning);
         if (!row) {
             ErrorLog::append(QStringLiteral("Buchungsdatei %1: Buchung %2 abgewiesen").arg(request.importFile).arg(entry.position + 1),
                              warning, entry.number);
             errors << warning.replace(QLatin1String("\r\n"), QLatin1String(" ")).simplified();
+            continue;
+        }
+        if (!row->fault.isEmpty()) {
+            errors << QStringLiteral("Buchung %1: ").arg(entry.position + 1) + row->fault;
             continue;
         }
         EnrichScanRow(query, *row, ctx.user.shortName);
@@ -164,8 +174,9 @@ int runImport(AppContext &ctx, const HeadlessRequest &request)
     target.multiStore = ctx.multiStore;
     const int booked = BookScannedRows(query, rows, target);
     printOut(QStringLiteral("%1 Buchungen übernommen.").arg(booked));
+    // Control characters of a line are shown, not sent to the terminal.
     for (const QString &error : errors)
-        printOut(QStringLiteral("Fehler: ") + error);
+        printOut(QStringLiteral("Fehler: ") + visibleText(error));
     return 0;
 }
 

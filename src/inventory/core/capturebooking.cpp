@@ -1,6 +1,7 @@
 #include "capturebooking.h"
 
 #include "db/database.h"
+#include "db/sqldialect.h"
 #include "db/query.h"
 #include "db/queryops.h"
 
@@ -82,6 +83,25 @@ void insertBooking(Database &db, const BookingRow &row)
     ExecQuery(query);
 }
 
+void lockBookingArticle(Query &query, const QString &articleNumber)
+{
+    const Database &db = query.database();
+    const SqlFormat &f = db.format();
+    if (!articleNumber.trimmed().isEmpty()) {
+        OpenSql(query, {db.dialect().lockRowsSelect(QStringLiteral("~MART"), QStringLiteral("ARTNR"),
+                                                    QStringLiteral("ARTNR=") + f.QuoteSqlString(articleNumber))});
+        const bool locked = !query.eof();
+        ResetQuery(query);
+        if (locked)
+            return;
+    }
+    OpenSql(query, {db.dialect().lockRowsSelect(QStringLiteral("~TAVPARAM"), QStringLiteral("PARAMNAME"),
+                                                QStringLiteral("UPPER(PARAMNAME)=") + f.QuoteSqlString(QStringLiteral("INVENTUR"))
+                                                    + QStringLiteral(" and UPPER(PARAMVARIANTE)=")
+                                                    + f.QuoteSqlString(QStringLiteral("DATE")))});
+    ResetQuery(query);
+}
+
 QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, const QString &alias)
 {
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
@@ -150,6 +170,7 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
     // together, and are done again after a lock conflict with another station.
     RetryOnLockConflict(query.database(), [&] {
         Transaction transaction(query.database());
+        lockBookingArticle(query, row.articleNumber);
         replaceEarlierCapture(query, BookingKey::of(row), batchRequired ? row.batch : std::nullopt,
                               duplicateBranchScope(multiStore, row.branch));
         insertBooking(query.database(), booking);

@@ -53,6 +53,14 @@ QStringList bookingInsertStatement(const SqlFormat &format, const BookingRow &ro
 // when this throws SilentAbort.
 void insertBooking(Database &db, const BookingRow &row);
 
+// Inside a booking's transaction, before it looks for earlier bookings:
+// takes the lock on which another station's booking of the same article
+// waits until this transaction ends (the article's row, or the period row
+// for a booking without a known article). Without it two first counts of
+// a number at the same moment find no earlier booking to claim, and both
+// stay current.
+void lockBookingArticle(Query &query, const QString &articleNumber);
+
 // Which bookings count as the same count. A booking under an inventory
 // number is matched by that number. One without (an article counted by
 // quantity that has no piece rows, or a piece without a number of its own)

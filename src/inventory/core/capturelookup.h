@@ -14,6 +14,9 @@ inline constexpr int kPieceNumberLength = 20;
 // The width of an article number (MART.ARTNR).
 inline constexpr int kArticleNumberLength = 14;
 
+// What the number field takes, so that a longer scanned number is seen whole and refused.
+inline constexpr int kNumberInputLength = 255;
+
 // The five quantity fields of the capture page.
 struct CaptureQuantities
 {

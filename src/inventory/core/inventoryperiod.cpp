@@ -1,10 +1,13 @@
 #include "inventoryperiod.h"
 
 #include "common/prompter.h"
+#include "common/regionalsettings.h"
 #include "db/database.h"
 #include "db/paramtable.h"
 #include "db/query.h"
 #include "db/queryops.h"
+
+#include <QRegularExpression>
 
 namespace vk {
 
@@ -81,6 +84,39 @@ InventoryPeriod ReadInventoryPeriod(Query &query, const QString &defaultReportFo
 QDate proposedPeriodEnd(const InventoryPeriod &period, const QDate &today)
 {
     return (period.to.isValid() ? period.to : today).addDays(1);
+}
+
+std::optional<QDate> typedPeriodEnd(const QString &text, const InventoryPeriod &period, const QDate &today,
+                                    const RegionalSettings &regional, QString *refusal)
+{
+    const QString typed = text.trimmed();
+    QDate date = regional.parseDate(typed);
+    if (!date.isValid()) {
+        // Day and month alone, in the order of the short date format.
+        static const QRegularExpression dayMonth(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-]?$"));
+        const QRegularExpressionMatch match = dayMonth.match(typed);
+        if (match.hasMatch()) {
+            const int year = (period.to.isValid() ? period.to : today).year();
+            const bool monthFirst = regional.shortDateFormat().indexOf(QLatin1Char('M'))
+                                    < regional.shortDateFormat().indexOf(QLatin1Char('d'));
+            const int first = match.captured(1).toInt();
+            const int second = match.captured(2).toInt();
+            date = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
+        }
+    }
+    if (!date.isValid()) {
+        *refusal = QStringLiteral("\"") + typed + QStringLiteral("\" ist kein gültiges Datum!\r\n")
+                   + QStringLiteral("Bitte das Datum so eingeben: ") + regional.formatDate(QDate(2024, 1, 31))
+                   + QStringLiteral(" oder ") + regional.formatDate(QDate(2024, 1, 31)).left(5);
+        return std::nullopt;
+    }
+    if (period.from.isValid() && date < period.from) {
+        *refusal = QStringLiteral("Das Ende der Inventur (") + regional.formatDate(date)
+                   + QStringLiteral(") darf nicht vor ihrem Beginn (") + regional.formatDate(period.from)
+                   + QStringLiteral(") liegen!");
+        return std::nullopt;
+    }
+    return date;
 }
 
 void ExtendInventoryPeriod(Query &query, const QDate &newEnd)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace vk {
 
@@ -37,8 +38,16 @@ InventoryPeriod ReadInventoryPeriod(Query &query, const QString &defaultReportFo
 // current end, or after today while the period has no end.
 QDate proposedPeriodEnd(const InventoryPeriod &period, const QDate &today);
 
+// The end date typed to extend the period: a whole date in the short date
+// format (two-digit years allowed), or day and month alone ("31.01",
+// "31.1.") completed with the year of the period's current end (of today
+// while it has none). nullopt with the message in *refusal for text that is
+// no date and for a date before the period's start.
+std::optional<QDate> typedPeriodEnd(const QString &text, const InventoryPeriod &period, const QDate &today,
+                                    const RegionalSettings &regional, QString *refusal);
+
 // Writes the new end date into the period row, as the workstation shows
-// dates. No check against the start date.
+// dates. The caller has checked it against the start date.
 void ExtendInventoryPeriod(Query &query, const QDate &newEnd);
 
 enum class RenameResult {

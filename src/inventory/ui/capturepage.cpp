@@ -228,8 +228,9 @@ QWidget *CapturePage::buildHead()
     m_number->setObjectName(QStringLiteral("editErfInvNr"));
     m_number->setToolTip(QStringLiteral("Eingabe/Einscanner der Inventarnummer, anschl. ENTER drücken"));
     m_number->setMinimumWidth(340);
-    // INVENTUR.INVENTARNR holds 20 characters; a longer number would fail the booking.
-    m_number->setMaxLength(kPieceNumberLength);
+    // No length limit of its own: a longer scanned number must not be cut to
+    // the column's 20 characters and looked up shortened; the lookup refuses it.
+    m_number->setMaxLength(kNumberInputLength);
     m_searchArticle = pushButton(QStringLiteral("btnSucheArtikel"), QStringLiteral("Artikel suchen"), head);
     m_searchArticle->setToolTip(QStringLiteral("Artikel suchen"));
     m_searchArticle->setMinimumHeight(34);
@@ -625,7 +626,7 @@ bool CapturePage::prepareToOpen()
     if (!context().period().isDefined())
         return false;
     applyRunModes();
-    m_date->setDate(QDate::currentDate());
+    refreshCaptureDate();
     clearCaptureFields();
     m_lastFocus = nullptr;
     m_focusNumberOnShow = true;
@@ -925,6 +926,18 @@ void CapturePage::clearCaptureFields()
 
 void CapturePage::lookUpCaptureNumber(const QString &number)
 {
+    refreshCaptureDate();
+    // INVENTUR.INVENTARNR holds 20 characters: a longer number is no piece's,
+    // and a shortened one could be another piece's.
+    if (number.size() > kPieceNumberLength) {
+        context().prompter().warning(QStringLiteral("Die eingegebene Nummer \"") + number
+                                     + QStringLiteral("\" ist länger als %1 Zeichen und kann keine Inventarnummer sein!")
+                                           .arg(kPieceNumberLength)
+                                     + QStringLiteral("\r\nBitte die Eingabe wiederholen!"));
+        clearCaptureFields();
+        TryFocus(m_number, true);
+        return;
+    }
     const AppContext &ctx = context();
     Query query(context().db(), QStringLiteral("qryInvErf"));
     showLookup(vk::lookUpCaptureNumber(query, number, {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant}),
@@ -967,12 +980,18 @@ void CapturePage::numberNotFound(const QString &number)
         clearCaptureFields();
         return;
     }
-    const bool correct = context().prompter().confirm(
-        QStringLiteral("Die eingegebene Inventarnummer \"") + number + QStringLiteral("\" wurde nicht gefunden!")
-        + QStringLiteral("\r\n") + QStringLiteral("Wenn Ihre Eingabe korrekt war, können Sie nun Artikeldaten")
-        + QStringLiteral("\r\n")
-        + QStringLiteral("für das Inventurprotokoll eingeben, ansonsten müssen Sie die Eingabe wiederholen!")
-        + QStringLiteral("\r\n") + QStringLiteral("War Ihre Eingabe korrekt?"));
+    // Enter answers No: the Enter of the next scan, arriving while the
+    // question opens, must not open the article fields for a wrong number.
+    const bool correct =
+        context().prompter().message(
+            MsgIcon::Question,
+            QStringLiteral("Die eingegebene Inventarnummer \"") + number + QStringLiteral("\" wurde nicht gefunden!")
+                + QStringLiteral("\r\n") + QStringLiteral("Wenn Ihre Eingabe korrekt war, können Sie nun Artikeldaten")
+                + QStringLiteral("\r\n")
+                + QStringLiteral("für das Inventurprotokoll eingeben, ansonsten müssen Sie die Eingabe wiederholen!")
+                + QStringLiteral("\r\n") + QStringLiteral("War Ihre Eingabe korrekt?"),
+            MsgButtons::YesNoDefaultNo)
+        == MsgResult::Yes;
     if (!correct) {
         clearCaptureFields();
         TryFocus(m_number, true);
@@ -1080,7 +1099,14 @@ void CapturePage::remarkGroupEntered()
 // ---------------------------------------------------------------------------
 // Saving
 
-BookingRow CapturePage::bookingFromFields() const
+QDateTime CapturePage::refreshCaptureDate()
+{
+    const QDateTime now = m_clock();
+    m_date->setDate(now.date());
+    return now;
+}
+
+BookingRow CapturePage::bookingFromFields(const QDateTime &now) const
 {
     const AppContext &ctx = context();
     const CaptureQuantities q = quantities();
@@ -1090,8 +1116,8 @@ BookingRow CapturePage::bookingFromFields() const
     row.rentalAvailable = q.available;
     row.rentalNotAvailable = q.notAvailable;
     row.sale = q.sale;
-    row.date = m_date->date();
-    row.time = bookingTime();
+    row.date = now.date();
+    row.time = bookingTime(now.time());
     row.user = ctx.user.shortName;
     row.articleNumber = m_articleNumber->text();
     row.runningNumber = m_runningNumber->text().trimmed().toInt();
@@ -1110,7 +1136,8 @@ BookingRow CapturePage::bookingFromFields() const
 
 void CapturePage::save()
 {
-    const BookingRow row = bookingFromFields();
+    // Date and time of one reading of the clock.
+    const BookingRow row = bookingFromFields(refreshCaptureDate());
     Query query(context().db(), QStringLiteral("qryInvErf"));
     const CaptureSaveResult result = saveCapturedBooking(query, row, context().multiStore, batchShown());
     if (result == CaptureSaveResult::NothingToSave)

@@ -4,8 +4,10 @@
 #include "inventory/core/capturebooking.h"
 #include "inventory/core/capturelookup.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -62,6 +64,10 @@ public:
     int inventoryMark() const;
 
     QStringList historyLines() const { return m_historyLines; }
+
+    // Where the page reads the time of a booking; the system clock unless
+    // replaced (a test that crosses midnight).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 public Q_SLOTS:
     // The article search closed with OK on a piece.
@@ -124,7 +130,9 @@ private:
     void remarkGroupEntered();
 
     // Saving
-    BookingRow bookingFromFields() const;
+    BookingRow bookingFromFields(const QDateTime &now) const;
+    // Shows the date of the clock; a page left open over midnight counts today.
+    QDateTime refreshCaptureDate();
     void save();
     void addHistoryLine(const QString &line);
 
@@ -218,6 +226,7 @@ private:
     std::optional<CaptureQuantities> m_warnedQuantities;
     QStringList m_historyLines;
     QMetaObject::Connection m_focusConnection;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
 
 } // namespace vk

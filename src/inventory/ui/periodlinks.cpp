@@ -3,11 +3,11 @@
 #include "session/appcontext.h"
 #include "session/login.h"
 #include "widgets/keyboard.h"
+#include "common/prompter.h"
 #include "db/query.h"
 #include "inventory/core/inventoryperiod.h"
 #include "linklabel.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,10 +85,11 @@ QFrame *PeriodLinks::buildExtendPanel()
 {
     QHBoxLayout *row = nullptr;
     QFrame *frame = panel(QStringLiteral("panDatumAendern"), QStringLiteral("Inventur verlängern:"), &row);
-    m_newEnd = new QDateEdit(frame);
+    m_newEnd = new QLineEdit(frame);
     m_newEnd->setObjectName(QStringLiteral("editDatumAendern"));
-    m_newEnd->setDisplayFormat(m_ctx.regional().shortDateFormat());
-    m_newEnd->setCalendarPopup(true);
+    m_newEnd->setMaxLength(10);
+    m_newEnd->setToolTip(QStringLiteral("Neues Ende der Inventur, z.B. ") + m_ctx.regional().formatDate(QDate(2024, 1, 31))
+                         + QStringLiteral(" oder ohne Jahr ") + m_ctx.regional().formatDate(QDate(2024, 1, 31)).left(5));
     row->addWidget(new QLabel(QStringLiteral("bis zum"), frame));
     row->addWidget(m_newEnd);
     addPanelButtons(frame, row, QStringLiteral("btnDatumAendern"), &PeriodLinks::extendPeriod);
@@ -117,7 +118,7 @@ void PeriodLinks::showPanel(QFrame *shown, QWidget *focus)
 
 void PeriodLinks::showExtendPanel()
 {
-    m_newEnd->setDate(proposedPeriodEnd(m_ctx.period(), QDate::currentDate()));
+    m_newEnd->setText(m_ctx.regional().formatDate(proposedPeriodEnd(m_ctx.period(), QDate::currentDate())));
     showPanel(m_extendPanel, m_newEnd);
 }
 
@@ -136,8 +137,16 @@ void PeriodLinks::reloadPeriod()
 
 void PeriodLinks::extendPeriod()
 {
+    QString refusal;
+    const std::optional<QDate> end =
+        typedPeriodEnd(m_newEnd->text(), m_ctx.period(), QDate::currentDate(), m_ctx.regional(), &refusal);
+    if (!end) {
+        m_ctx.prompter().warning(refusal);
+        TryFocus(m_newEnd, true);
+        return;
+    }
     Query query(m_ctx.db(), QStringLiteral("qry1"));
-    ExtendInventoryPeriod(query, m_newEnd->date());
+    ExtendInventoryPeriod(query, *end);
     reloadPeriod();
     m_extendPanel->hide();
 }

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QDateEdit;
 class QFrame;
 class QHBoxLayout;
 class QLineEdit;
@@ -43,7 +42,10 @@ private:
     LinkLabel *m_renameLink;
     QFrame *m_extendPanel;
     QFrame *m_renamePanel;
-    QDateEdit *m_newEnd = nullptr;
+    // A text field, not a date field: typing over the proposed date gives
+    // exactly the typed date, which a field of day, month and year sections
+    // changes while it is typed.
+    QLineEdit *m_newEnd = nullptr;
     QLineEdit *m_newName = nullptr;
 };
 

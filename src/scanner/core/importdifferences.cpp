@@ -176,10 +176,18 @@ int BookImportDifferences(Query &query, const QList<ImportDifference> &rows, con
 {
     int booked = 0;
     for (const ImportDifference &row : rows) {
-        if (row.articleMissing())
-            bookMissingArticle(query, row, target);
-        else
-            bookExistingArticle(query, row, target);
+        // The row's cancellation of the earlier booking and its new booking
+        // stand or fall together (a lost connection between them would lose
+        // the count); a lock conflict with another station books it again.
+        RetryOnLockConflict(query.database(), [&] {
+            Transaction transaction(query.database());
+            lockBookingArticle(query, row.articleMissing() ? QString() : row.artnr);
+            if (row.articleMissing())
+                bookMissingArticle(query, row, target);
+            else
+                bookExistingArticle(query, row, target);
+            transaction.commit();
+        });
         ++booked;
     }
     return booked;

@@ -31,9 +31,7 @@ bool isIndividualArticle(Query &query, const QString &articleNumber)
 // The bookings are claimed before they are summed: the claiming update
 // waits for another workstation booking the same number and then sees its
 // latest state, so two stations never both carry the same earlier count.
-// It is sent for a first count too: the servers then let two first counts
-// of one number meet as a lock conflict, and the one booked again carries
-// the other instead of standing beside it.
+// Two first counts of one number meet at the article's lock taken before.
 Quantities takeOverEarlierCounts(Query &query, const BookingKey &key, const QString &branchScope)
 {
     const SqlFormat &f = query.database().format();
@@ -138,12 +136,16 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
 {
     int booked = 0;
     for (const ScanRow &row : rows) {
+        // An error line of the transfer or file: its number was not read.
+        if (!row.fault.isEmpty() || !scanNumberFault(row.inventoryNumber).isEmpty())
+            continue;
         // Cancelling the earlier counts and writing the row's booking stand
         // or fall together: a lost connection must not leave the count
         // cancelled. A station booking the same number at the same moment
         // can end the row by a lock conflict; it is booked again.
         RetryOnLockConflict(query.database(), [&] {
             Transaction transaction(query.database());
+            lockBookingArticle(query, row.articleNumber);
             Quantities earlier;
             const BookingKey key = keyOf(row);
             const QString branchScope = duplicateBranchScope(target.multiStore, target.branch);

@@ -39,7 +39,9 @@ struct ScanBookingTarget
 // number by one that carries their sum. An article found by its article
 // number is booked with an empty inventory number and matched by article. Rental articles
 // are booked as rental quantities, everything else as sale quantities.
-// rowBooked runs after every row. Returns the number of booked rows; a
+// Rows whose number could not be read (a fault, control characters, too
+// long) are error lines and are not booked.
+// rowBooked runs after every booked row. Returns the number of booked rows; a
 // database error has been shown when this throws SilentAbort, and the rows
 // booked before it stay.
 int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget target,

@@ -69,7 +69,82 @@ double scannedQuantity(const QString &field, const RegionalSettings &regional)
     return regional.parseDouble(text).value_or(1.0);
 }
 
+// Control characters (C0, DEL) and the C1 range, where the decoder puts
+// the bytes Windows-1252 has no character for.
+bool isNonTextChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+bool hasNonTextChar(const QString &text, bool tabIsText)
+{
+    for (const QChar c : text)
+        if (isNonTextChar(c) && !(tabIsText && c == QLatin1Char('\t')))
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool isTextNumber(const QString &number)
+{
+    return !hasNonTextChar(number, false);
+}
+
+QString visibleText(const QString &text)
+{
+    QString visible;
+    visible.reserve(text.size());
+    for (const QChar c : text) {
+        if (isNonTextChar(c))
+            visible += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            visible += c;
+    }
+    return visible;
+}
+
+QString scanNumberFault(const QString &number)
+{
+    if (!isTextNumber(number))
+        return QStringLiteral("Die Nummer \"") + visibleText(number)
+               + QStringLiteral("\" enthält Steuerzeichen oder Zeichen, die kein Text sind.");
+    if (number.size() > kScanNumberLength)
+        return QStringLiteral("Die Nummer \"") + number
+               + QStringLiteral("\" ist länger als %1 Zeichen.").arg(kScanNumberLength);
+    return QString();
+}
+
+QString notTextReason(const QByteArray &content)
+{
+    if (content.contains('\0'))
+        return QStringLiteral("Die Daten enthalten Null-Bytes und sind kein Text.");
+    int lines = 0;
+    int unreadable = 0;
+    for (const QByteArray &line : content.split('\n')) {
+        const QString text = decodeWindows1252(line).remove(QLatin1Char('\r'));
+        if (text.trimmed().isEmpty())
+            continue;
+        ++lines;
+        if (hasNonTextChar(text, true))
+            ++unreadable;
+    }
+    if (lines > 0 && unreadable * 2 > lines)
+        return QStringLiteral("%1 von %2 Zeilen der Daten sind kein lesbarer Text.").arg(unreadable).arg(lines);
+    return QString();
+}
+
+QString unreadableRowsReason(const QList<ScanRow> &rows)
+{
+    qsizetype faulty = 0;
+    for (const ScanRow &row : rows)
+        if (!row.fault.isEmpty())
+            ++faulty;
+    if (faulty * 2 > rows.size())
+        return QStringLiteral("%1 von %2 Nummern der Daten sind nicht lesbar.").arg(faulty).arg(rows.size());
+    return QString();
+}
 
 std::optional<QString> ScannerRecordSplitter::add(quint8 byte)
 {
@@ -134,9 +209,12 @@ ParsedScanRecord ParseScannerRecord(const QString &rawRecord, const RegionalSett
         quantity = 1;
     row.quantity = quantity;
 
+    // A number that cannot be booked is not kept in a shortened or
+    // cleaned form: the row stays an error line.
     const QString number = fields.next();
-    if (number.size() > kScanNumberLength)
-        fail("Fehler in Nr:", number);
+    row.fault = scanNumberFault(number);
+    if (!row.fault.isEmpty())
+        fail("Fehler in Nr:", visibleText(number));
     else
         row.inventoryNumber = number;
 
@@ -206,9 +284,23 @@ QList<ScanRow> SampleScanRows(const QString &userShortName)
     return {sample("100024", "12:12"), sample("100029", "12:13"), sample("017324", "12:12")};
 }
 
+CheckedBookingFile ReadCheckedBookingFile(const QString &fileName, const RegionalSettings &regional)
+{
+    CheckedBookingFile checked;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return checked;
+    checked.opened = true;
+    const QByteArray content = file.readAll();
+    checked.refusal = notTextReason(content);
+    if (checked.refusal.isEmpty())
+        checked.entries = ParseBookingFile(content, regional);
+    return checked;
+}
+
 std::optional<ScanRow> ScanRowFromBookingFile(const BookingFileEntry &entry, const QDateTime &now, QString *warning)
 {
-    if (entry.number.size() > kScanNumberLength) {
+    if (isTextNumber(entry.number) && entry.number.size() > kScanNumberLength) {
         *warning = QStringLiteral("Beim Import der Nummern ist ein Fehler aufgetreten.\r\n\r\n")
                    + QStringLiteral("Die Nummer \"") + entry.number
                    + QStringLiteral("\" ist länger als %1 Zeichen.").arg(kScanNumberLength);
@@ -217,7 +309,9 @@ std::optional<ScanRow> ScanRowFromBookingFile(const BookingFileEntry &entry, con
     ScanRow row;
     row.bookingNumber = entry.position;
     row.quantity = entry.quantity;
-    row.inventoryNumber = entry.number;
+    row.fault = scanNumberFault(entry.number);
+    if (row.fault.isEmpty())
+        row.inventoryNumber = entry.number;
     row.bookingDate = now.date();
     row.bookingTime = now.time().toString(QStringLiteral("HH:mm:ss"));
     return row;

@@ -29,10 +29,32 @@ struct ScanRow
     std::optional<int> articleKind;   // ARTIKELART; empty: no article ("Fehler")
     QString user;                     // BUCHUSER
     int recoveryEntry = -1;           // its entry in the recovery file; -1: none
+    // Why the row is not booked: its number could not be read as one. An
+    // error line of the transfer or file; empty for a row that is booked.
+    QString fault;
 };
 
 // The widest number the table and INVENTUR.INVENTARNR take.
 inline constexpr int kScanNumberLength = 20;
+
+// Whether a scanned or imported number is text a booking can carry: no
+// control character and no byte the code page has no character for.
+bool isTextNumber(const QString &number);
+
+// The text with its control characters and code-page gaps written as
+// "\x01", so that an error line shows what was read and moves no cursor.
+QString visibleText(const QString &text);
+
+// Why the number cannot be booked (too long, not text); empty when it can.
+QString scanNumberFault(const QString &number);
+
+// Why received or imported bytes are no booking data at all: they hold NUL
+// bytes, or most of their lines are not text. Empty when they are text.
+QString notTextReason(const QByteArray &content);
+
+// Why rows of a transfer or file are refused as a whole: most of their
+// numbers could not be read. Empty when the readable rows may be booked.
+QString unreadableRowsReason(const QList<ScanRow> &rows);
 
 // Collects the bytes of a transfer into raw booking records: every "/"
 // begins a record; there is no terminator. Bytes are Windows-1252 text.
@@ -86,8 +108,19 @@ QList<BookingFileEntry> ParseBookingFile(const QByteArray &content, const Region
 // nullopt when the file cannot be opened for reading.
 std::optional<QList<BookingFileEntry>> ReadBookingFile(const QString &fileName, const RegionalSettings &regional);
 
+// A booking file read and judged: not opened, refused as a whole (refusal
+// says why; no entries), or its entries.
+struct CheckedBookingFile
+{
+    bool opened = false;
+    QString refusal;
+    QList<BookingFileEntry> entries;
+};
+CheckedBookingFile ReadCheckedBookingFile(const QString &fileName, const RegionalSettings &regional);
+
 // A booking file's pair as a scanned row, not yet completed; nullopt with
-// the warning text when its number is longer than a number may be.
+// the warning text when its number is longer than a number may be. A
+// number that is not text gives a row whose fault says so.
 std::optional<ScanRow> ScanRowFromBookingFile(const BookingFileEntry &entry, const QDateTime &now,
                                               QString *warning);
 

@@ -25,7 +25,14 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     if (dialog.exec() != QDialog::Accepted)
         return -1;
 
+    // Data that is mostly unreadable is no transfer of bookings: nothing of it is booked.
     const QList<ScanRow> rows = dialog.scannedRows();
+    if (const QString reason = unreadableRowsReason(rows); !reason.isEmpty()) {
+        ctx.prompter().warning(QStringLiteral("Die Daten sind keine lesbaren Buchungen und werden nicht verbucht!\r\n")
+                               + reason);
+        return -1;
+    }
+    qsizetype unreadable = 0;
     ScanBookingTarget target{ctx.period().name, ctx.user.shortName,    ctx.selectedBranch(),
                              capture.storageLocation, capture.manufacturer, capture.remark,
                              capture.inventoryMark, ctx.multiStore};
@@ -49,14 +56,23 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
         for (const ScanRow &row : rows) {
             if (progress.wasCanceled())
                 break;
-            BookScannedRows(query, {row}, target, rowBooked);
-            // The capture page clears its manufacturer and remark after the first booking.
-            target.manufacturer.clear();
-            target.remark.clear();
-            if (row.recoveryEntry >= 0)
-                recovery.markBooked(row.recoveryEntry);
-            ++booked;
-            progress.setValue(booked);
+            // An unreadable row is skipped: reported below, and not offered again.
+            const int bookedNow = BookScannedRows(query, {row}, target, rowBooked);
+            if (bookedNow > 0) {
+                // The capture page clears its manufacturer and remark after the first booking.
+                target.manufacturer.clear();
+                target.remark.clear();
+            } else {
+                ++unreadable;
+            }
+            if (row.recoveryEntry >= 0) {
+                if (bookedNow > 0)
+                    recovery.markBooked(row.recoveryEntry);
+                else
+                    recovery.markRemoved(row.recoveryEntry);
+            }
+            booked += bookedNow;
+            progress.setValue(progress.value() + 1);
         }
     });
     progress.close();
@@ -65,6 +81,9 @@ int RunMobileScanner(AppContext &ctx, const CapturePageValues &capture, QWidget 
     const int left = recovery.pendingCount();
     recovery.removeIfDone();
     QString text = QStringLiteral("Es wurden ") + QString::number(booked) + QStringLiteral(" Datensätze verbucht.");
+    if (unreadable > 0)
+        text += QStringLiteral("\r\n") + QString::number(unreadable)
+                + QStringLiteral(" Datensätze mit nicht lesbarer Nummer wurden nicht verbucht.");
     if (left > 0)
         text += QStringLiteral("\r\n") + QString::number(left)
                 + QStringLiteral(" Datensätze sind noch nicht verbucht; sie bleiben in der Wiederherstellungsdatei "
