@@ -253,6 +253,15 @@ Transaction::Transaction(Database &db)
     : m_db(db)
 {
     if (!m_db.beginTransaction()) {
+        // The program's own reason (a table without transactions) is German
+        // already and no message of the database.
+        if (!m_db.transactionsRefused().isEmpty()) {
+            ErrorLog::append(QStringLiteral("Transaktion abgelehnt"), m_db.transactionsRefused(),
+                             QStringLiteral("BEGIN TRANSACTION"));
+            if (Prompter *prompter = m_db.prompter())
+                prompter->message(MsgIcon::Warning, m_db.transactionsRefused());
+            throw SilentAbort();
+        }
         reportTransactionError(m_db, QStringLiteral("Die Änderungen konnten nicht begonnen werden: "
                                                     "die Datenbank hat die Transaktion abgelehnt."),
                                QStringLiteral("BEGIN TRANSACTION"));

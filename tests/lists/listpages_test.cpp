@@ -168,7 +168,8 @@ TEST_P(ListPages, PrintOpensThePreviewOfTheList)
     int pages = 0;
     std::function<void()> closePreview = [&] {
         auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
-        if (!preview || !preview->isVisible()) {
+        // The pages after the first are made while the preview is shown.
+        if (!preview || !preview->isVisible() || !preview->allPagesMade()) {
             QTimer::singleShot(10, closePreview);
             return;
         }

@@ -320,13 +320,16 @@ private:
         BookImportDifferences(q, rows, {QStringLiteral("INV2024"), QStringLiteral("ZAEHL"), kToday, QStringLiteral("10:20")});
     }
 
-    // Kind, quantities and remark of the bookings of the row's article, in their order.
+    // Kind, quantities and remark of the bookings of the row's article in
+    // the row's branch (an import row replaces the count of its branch), in
+    // their order.
     static QString bookingsOf(Database &db, const ImportDifference &row)
     {
         QStringList bookings;
         for (const QString &booking :
              rowsOf(db, QStringLiteral("select BUCHART, MENGE_MIETE, MENGE_VERKAUF, BEMERKUNG from ~INVENTUR where ARTNR=")
-                            + db.format().QuoteSqlString(row.artnr) + QStringLiteral(" order by PROTNR"))) {
+                            + db.format().QuoteSqlString(row.artnr) + QStringLiteral(" and FILIALE=")
+                            + db.format().QuoteSqlString(row.branch) + QStringLiteral(" order by PROTNR"))) {
             const QStringList v = booking.split(QLatin1Char('|'));
             bookings << QStringLiteral("%1|%2|%3|%4").arg(v.value(0)).arg(v.value(1).toDouble()).arg(v.value(2).toDouble()).arg(v.value(3));
         }
