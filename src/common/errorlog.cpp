@@ -59,7 +59,12 @@ QString ErrorLog::defaultFileName()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("VkInventur/VkInventur-Fehler.log"));
+    return fileNameIn(QDir(folder).filePath(QStringLiteral("VkInventur")));
+}
+
+QString ErrorLog::fileNameIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("VkInventur-Fehler.log"));
 }
 
 QString ErrorLog::olderFileName()

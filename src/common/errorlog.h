@@ -7,7 +7,8 @@ namespace vk {
 
 // What support needs to reconstruct a failure afterwards: one line per
 // event (time, user, workstation, action, statement, engine text) appended
-// to a file in the user's own data folder. The file is kept to a bounded
+// to a file in the user's folder once the session knows it, before that in
+// the system's data folder. The file is kept to a bounded
 // size; when it grows past it, it becomes the one older generation
 // (olderFileName) and a new file begins. Registered secrets (passwords) never reach it.
 class ErrorLog
@@ -20,11 +21,14 @@ public:
         QString engineText;
     };
 
-    // The file of this run: the user's data folder unless set (tests, or an
-    // installation that wants it elsewhere).
+    // The file of this run: the default until set (by the session once the
+    // user's folder is known, or by tests).
     static QString fileName();
     static void setFileName(const QString &fileName);
+    // Where the log goes before a user's folder is known: the system's data folder.
     static QString defaultFileName();
+    // The log's file in a given folder.
+    static QString fileNameIn(const QString &folder);
     // The older generation: "...-Fehler.alt.log" beside the file.
     static QString olderFileName();
 

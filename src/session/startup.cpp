@@ -151,6 +151,11 @@ void Startup::prepareUserFolders()
     // From here on the per-user folder stands for the user folder.
     m_ctx.settings.userFolder = base;
     EnsureDirectory(base, m_ctx.prompter());
+    // Support finds a user's failures beside that user's files; what failed
+    // before this point, or when the folder could not be made, stays in the
+    // system's data folder.
+    if (QFileInfo(base).isDir())
+        ErrorLog::setFileName(ErrorLog::fileNameIn(QFileInfo(base).absoluteFilePath()));
 }
 
 void Startup::readLists()

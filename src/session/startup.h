@@ -26,7 +26,8 @@ public:
     bool connect();
     // The branches of FILIALEN.
     void readBranches();
-    // After login: the user's folders and settings file.
+    // After login: the user's folders and settings file; the error log
+    // moves into the per-user folder.
     void prepareUserFolders();
     // Period, main groups, storage locations and multi-store mode.
     void readLists();

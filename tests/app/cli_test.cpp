@@ -211,7 +211,9 @@ TEST_F(CommandLineRun, BytesThatAreNoTextBookNothingAndErrorLinesShowNoControlCh
     const QString mixed = dir.filePath(QStringLiteral("gemischt.txt"));
     QFile g(mixed);
     ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(piece.toLatin1() + "\r\n1\r\nAB\x1b[2J\x07" "12\r\n1\r\n" + piece.toLatin1() + "\r\n1\r\n");
+    // The last line's number is too long: refused, and logged.
+    g.write(piece.toLatin1() + "\r\n1\r\nAB\x1b[2J\x07" "12\r\n1\r\n" + piece.toLatin1() + "\r\n1\r\n"
+            + QByteArray(30, '9') + "\r\n1\r\n");
     g.close();
     r = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--import=") + mixed});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -220,6 +222,10 @@ TEST_F(CommandLineRun, BytesThatAreNoTextBookNothingAndErrorLinesShowNoControlCh
     for (const QChar c : r.out)
         EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\n')) << "control character " << int(c.unicode());
     EXPECT_EQ(bookings(), before + 2);
+    // The refused line is logged in the user's folder, not in the system's data folder.
+    QFile log(dir.filePath(QStringLiteral("User/ADMIN/VkInventur-Fehler.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("gemischt.txt: Buchung 4 abgewiesen")));
     OpenSql(q, {QStringLiteral("select count(*) as N from ~INVENTUR where INVENTARNR like 'AB%'")});
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
     ResetQuery(q);

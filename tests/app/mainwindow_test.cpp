@@ -38,7 +38,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         // The passwords of earlier tests (ADMIN among them) would hide the user names.
         ErrorLog::clearSecrets();
-        logLinesBefore = int(logLines().size());
+        // The log before any login: the test program's stand-in for the
+        // system's data folder. A login moves it into the test's user folder.
+        fallbackLog = ErrorLog::fileName();
+        logLinesBefore = int(linesOf(fallbackLog).size());
         writeIni("[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
         Database db(QStringLiteral("fixture"));
         ConnectionConfig config;
@@ -72,16 +75,29 @@ protected:
         return window;
     }
 
-    // The lines of the error log written since the test began.
-    QStringList logLines() const
+    void TearDown() override { ErrorLog::setFileName(fallbackLog); }
+
+    static QStringList linesOf(const QString &fileName)
     {
-        QFile f(ErrorLog::fileName());
+        QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lines.mid(logLinesBefore);
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The lines of the error log written since the test began, wherever
+    // the log was at the time.
+    QStringList logLines() const
+    {
+        QStringList lines = linesOf(fallbackLog).mid(logLinesBefore);
+        if (ErrorLog::fileName() != fallbackLog)
+            lines += linesOf(ErrorLog::fileName());
+        return lines;
+    }
+
+    QString userLog() const { return dir.filePath(QStringLiteral("User/ADMIN/VkInventur-Fehler.log")); }
+
+    QString fallbackLog;
     int logLinesBefore = 0;
 
     template<typename T>
@@ -160,6 +176,8 @@ TEST_F(MainWindow, MissingSettingsFileNamesTheFileAndEnds)
                                                + QStringLiteral(".INI\" wurde nicht gefunden.")))
         << prompter.lastText().toStdString();
     EXPECT_TRUE(prompter.lastText().endsWith(QStringLiteral("Das Programm wird beendet.")));
+    // No user is known yet: the line stays in the system's data folder.
+    EXPECT_EQ(ErrorLog::fileName(), fallbackLog);
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().contains(missing + QStringLiteral(".INI"))) << log.first().toStdString();
@@ -230,7 +248,10 @@ TEST_F(MainWindow, DatabaseErrorAtStartSaysWhatFailedAndIsLogged)
                        "gelesen werden.\n\nMeldung der Datenbank:\n")))
         << prompter.lastText().toStdString();
     EXPECT_TRUE(prompter.lastText().contains(QStringLiteral("LAGORT")));
-    const QStringList log = logLines();
+    // After login the log lives in the user's own folder.
+    EXPECT_EQ(ErrorLog::fileName(), userLog());
+    EXPECT_EQ(linesOf(fallbackLog).size(), logLinesBefore);
+    const QStringList log = linesOf(userLog());
     ASSERT_EQ(log.size(), 1);
     const QStringList fields = log.first().split(QLatin1Char('\t'));
     ASSERT_EQ(fields.size(), 6);
@@ -476,7 +497,7 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
     const QString info = child<QPlainTextEdit>(w.get(), QStringLiteral("MemoTechInfo"))->toPlainText();
     EXPECT_TRUE(info.contains(QStringLiteral("Server-Typ........: SQLITE")));
     EXPECT_EQ(child<QLabel>(w.get(), QStringLiteral("labFehlerprotokoll"))->text(),
-              QDir::toNativeSeparators(ErrorLog::fileName()));
+              QDir::toNativeSeparators(userLog()));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->currentPage(), Page::Auswertungen);
 
