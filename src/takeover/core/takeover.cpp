@@ -1263,8 +1263,15 @@ private:
     }
 
     // Actual purchase prices, no nulls in the stock columns, and the company
-    // rows as the sums of the branch rows: all or nothing.
+    // rows as the sums of the branch rows: all or nothing. Another station
+    // completing the same rows at the same moment meets it as a lock
+    // conflict; the statements only recompute, so it is done again.
     void completeValueRows()
+    {
+        RetryOnLockConflict(m_db, [this] { completeValueRowsOnce(); });
+    }
+
+    void completeValueRowsOnce()
     {
         Transaction transaction(m_db);
         ExecSql(m_exec, {QStringLiteral("update ~INVENTURWERT set DEKPREIS_IST = (select DEKPREIS from ~MART MART where MART.ARTNR=INVENTURWERT.ARTNR)")});
