@@ -56,10 +56,10 @@ has_depends() {
     grep -q '^ Recommends: .*mariadb-server' "$info"
 }
 check "dependencies" has_depends
-# Every dependency can be satisfied on this machine's package lists.
+# Every dependency is installed here or can be installed from the package lists.
 deps_resolvable() {
     dpkg-checkbuilddeps -d "$depends" /dev/null 2>/dev/null && return 0
-    apt-get -s -o Debug::NoLocking=1 install "$deb" >/dev/null 2>&1
+    apt-get -s -o Debug::NoLocking=1 install "$(readlink -f "$deb")" >/dev/null 2>&1
 }
 check "dependencies installable" deps_resolvable
 
