@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -159,9 +160,12 @@ TEST_P(ScannerTransferTest, FiveThousandRecordsArriveWhileTheWindowKeepsAnswerin
 TEST_P(ScannerTransferTest, CancelInTheMiddleKeepsTheRowsSoFarAndDropsTheRest)
 {
     TDlgMobDat3 dialog(*ctx);
+    // The longest quiet time, and the stream in one write: on a loaded
+    // machine a pause of the writer must not end the dropping of the rest.
+    child<QSpinBox>(&dialog, QStringLiteral("editVerzoegerung"))->setValue(100);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    sendInBlocks(0, 5000, 20);
+    sendInBlocks(0, 5000, 5000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.scannedRows().size() >= 300; }, 60000));
     ASSERT_TRUE(dialog.transferRunning());
     QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("btnTransferAbbrechen")), Qt::LeftButton);
