@@ -397,13 +397,9 @@ TEST_F(MainWindow, LoginDialogChecksNameAndPassword)
     EXPECT_EQ(dialog.user()->shortName, QStringLiteral("ADMIN"));
 }
 
-TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSaving)
+// An installed program three days old and a newer copy of it in the update folder.
+static void placeNewerCopy(TFrmMain &window, const QTemporaryDir &dir, const QString &updates)
 {
-    const QString updates = dir.filePath(QStringLiteral("Update"));
-    writeIni("[Path]\r\nUpdate=" + updates.toUtf8() + "\r\n[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n"
-             "UpdateAgeVkInventur=5\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
-    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
-    ASSERT_TRUE(started);
     const QString program = dir.filePath(QStringLiteral("VkInventur"));
     QFile installed(program);
     ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
@@ -413,7 +409,18 @@ TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSavin
     QFile copy(updates + QStringLiteral("/VkInventur"));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.close();
-    w->setProgramFile(program);
+    window.setProgramFile(program);
+}
+
+TEST_F(MainWindow, NewerCopyInTheUpdateFolderStartsTheUpdaterAndEndsWithoutSaving)
+{
+    const QString updates = dir.filePath(QStringLiteral("Update"));
+    writeIni("[Path]\r\nUpdate=" + updates.toUtf8() + "\r\n[Options]\r\nDatabase=DEMO\r\nDatabaseDriverName=SQLITE\r\n"
+             "UpdateAgeVkInventur=5\r\n[Alias DEMO]\r\nDatabase=demo.db\r\n");
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    placeNewerCopy(*w, dir, updates);
+    ASSERT_FALSE(HasFatalFailure());
     QString startedProgram;
     QStringList startedArguments;
     w->setUpdaterLauncher([&](const QString &p, const QStringList &a) {
@@ -446,16 +453,8 @@ TEST_F(MainWindow, UpdaterThatCannotStartIsReportedAndTheProgramKeepsRunning)
              "[Alias DEMO]\r\nDatabase=demo.db\r\n");
     auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     ASSERT_TRUE(started);
-    const QString program = dir.filePath(QStringLiteral("VkInventur"));
-    QFile installed(program);
-    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(installed.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
-    installed.close();
-    QDir().mkpath(updates);
-    QFile copy(updates + QStringLiteral("/VkInventur"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.close();
-    w->setProgramFile(program);
+    placeNewerCopy(*w, dir, updates);
+    ASSERT_FALSE(HasFatalFailure());
     QTimer::singleShot(0, [] {
         if (auto *tip = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("btnJa")), Qt::LeftButton);
