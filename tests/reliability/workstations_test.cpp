@@ -234,34 +234,21 @@ void firstCountsInSlots(Database &db, ScriptedPrompter &prompter, int index, con
     log << "#saves=" << counts.saves << " errors=" << counts.errors << " retried=" << db.lockConflictsRetried() << "\n";
 }
 
-// One station taking the counts over into the value table, at the moment
-// the other one does.
-void valueTableTakeOver(Database &db, ScriptedPrompter &prompter, QTextStream &log)
+// One station taking the counts over at the moment the other one does:
+// into the value table, or into the stock.
+void takeOverOnce(Database &db, ScriptedPrompter &prompter, QTextStream &log, bool valueTable)
 {
     prompter.answer(MsgResult::Yes);
     TakeOverRun run = takeOverRun();
-    run.customerVariant = true;
-    run.insertMissingArticles = false;
     run.articlesPerTransaction = 2;
-    int takenOver = 0, errors = 0;
-    try {
-        takenOver = TakeOverIntoValueTable(db, prompter, run).value_or(0);
-    } catch (const SilentAbort &) {
-        ++errors;
-        log << "!" << prompter.lastText().simplified() << "\n";
+    if (valueTable) {
+        run.customerVariant = true;
+        run.insertMissingArticles = false;
     }
-    log << "#takenover=" << takenOver << " errors=" << errors << " takeoverretried=" << db.lockConflictsRetried() << "\n";
-}
-
-// The same with the stock take-over.
-void stockTakeOver(Database &db, ScriptedPrompter &prompter, QTextStream &log)
-{
-    prompter.answer(MsgResult::Yes);
-    TakeOverRun run = takeOverRun();
-    run.articlesPerTransaction = 2;
     int takenOver = 0, errors = 0;
     try {
-        takenOver = TakeOverCountedStock(db, prompter, run).value_or(0);
+        takenOver = (valueTable ? TakeOverIntoValueTable(db, prompter, run) : TakeOverCountedStock(db, prompter, run))
+                        .value_or(0);
     } catch (const SilentAbort &) {
         ++errors;
         log << "!" << prompter.lastText().simplified() << "\n";
@@ -347,9 +334,9 @@ TEST(WorkstationRole, DISABLED_Run)
     else if (role == QLatin1String("firstcount"))
         firstCountsInSlots(db, prompter, index, numbers, clock, log);
     else if (role == QLatin1String("valuetable"))
-        valueTableTakeOver(db, prompter, log);
+        takeOverOnce(db, prompter, log, true);
     else if (role == QLatin1String("stocktakeover"))
-        stockTakeOver(db, prompter, log);
+        takeOverOnce(db, prompter, log, false);
     else if (role == QLatin1String("scanner"))
         scanUntil(db, prompter, index, numbers, clock, ms, log);
     else
