@@ -126,6 +126,21 @@ TEST_P(CountProgressTest, OpenPositionsShrinkAfterABooking)
     EXPECT_EQ(place(ReadCountProgress(*db, context()), QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
 }
 
+// A piece without number is not counted by a booking made without one
+// (the counted quantity article above has such a booking).
+TEST_P(CountProgressTest, PieceWithoutNumberIsNotCountedByBookingsWithout)
+{
+    exec(QStringLiteral("insert into ~MARTEINZ (ARTNR, LFDNR, KENNZMIETEVERKAUF, STATUSNR, INVENTARNR, LAGERORT, FILIALE)"
+                        " values ('BOHR', 5, 2, 0, '', 'HOF', 'F2')"));
+    const ProgressFigures hof = place(ReadCountProgress(*db, context()), QString(), QStringLiteral("HOF"), QStringLiteral("MASCH"));
+    EXPECT_EQ(hof.toCount, 2);
+    EXPECT_EQ(hof.counted, 1);
+    OpenPositionsFilter filter;
+    filter.location = QStringLiteral("HOF");
+    filter.mainGroup = QStringLiteral("MASCH");
+    EXPECT_EQ(openNumbers(context(), filter), QStringList{QStringLiteral("BOHR/")});
+}
+
 // The filter of a tree node: a branch node leaves location and group open.
 TEST_P(CountProgressTest, FilterOfATreeNode)
 {

@@ -34,6 +34,13 @@ QString countedBookingsCondition(const SqlFormat &f, const ProgressContext &ctx,
     return where;
 }
 
+QString countedNumbersTable(const SqlFormat &f, const ProgressContext &ctx)
+{
+    return QStringLiteral("(select distinct INVENTUR.INVENTARNR from ~INVENTUR INVENTUR where ")
+           + countedBookingsCondition(f, ctx, QStringLiteral("INVENTUR")) + QStringLiteral(" and INVENTUR.INVENTARNR <> ")
+           + f.QuoteSqlString(QString()) + QStringLiteral(") GEZ");
+}
+
 QString inventoryArticlesCondition()
 {
     return QStringLiteral("MART.ARTIKELART in (1,2) and MART.INVENTURKENNZEICHEN <> 3");
@@ -66,8 +73,7 @@ void readPieces(Database &db, const ProgressContext &ctx, CountProgress &progres
             + QStringLiteral("MARTEINZ.LAGERORT, MART.OBERGRUPPE, count(*) AS VK_SOLL, count(GEZ.INVENTARNR) AS VK_GEZAEHLT"),
         QStringLiteral("from ~MARTEINZ MARTEINZ"),
         QStringLiteral("join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"),
-        QStringLiteral("left outer join (select distinct INVENTUR.INVENTARNR from ~INVENTUR INVENTUR where ")
-            + countedBookings(f, ctx, QStringLiteral("INVENTUR")) + QStringLiteral(") GEZ"),
+        QStringLiteral("left outer join ") + countedNumbersTable(f, ctx),
         QStringLiteral("  on GEZ.INVENTARNR=MARTEINZ.INVENTARNR"),
         QStringLiteral("where MART.EINZELARTIKEL=1 and ") + kInventoryArticles,
         QStringLiteral("and ") + kExpectedPieces};

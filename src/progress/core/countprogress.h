@@ -100,6 +100,10 @@ std::optional<QHash<ProgressKey, qint64>> openRecounts(Database &db, const Progr
 // The bookings that count, on the table alias: current or taken over
 // (kinds 1 and 2; a cancelled one does not), dated in the period.
 QString countedBookingsCondition(const SqlFormat &format, const ProgressContext &ctx, const QString &alias);
+// The numbers of counted pieces as the derived table GEZ (column
+// INVENTARNR), each once. A booking without number counts no piece: a
+// piece whose number is empty would otherwise match every such booking.
+QString countedNumbersTable(const SqlFormat &format, const ProgressContext &ctx);
 // Articles that take part in an inventory (on MART).
 QString inventoryArticlesCondition();
 // Pieces expected in stock (on MARTEINZ): rental pieces and sale pieces not sold.

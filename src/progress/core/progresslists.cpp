@@ -42,8 +42,7 @@ void readOpenPieces(Database &db, const ProgressContext &ctx, const OpenPosition
         QStringLiteral("MARTEINZ.FILIALE, MARTEINZ.LAGERORT, MARTEINZ.AKTSTANDORT"),
         QStringLiteral("from ~MARTEINZ MARTEINZ"),
         QStringLiteral("join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"),
-        QStringLiteral("left outer join (select distinct INVENTUR.INVENTARNR from ~INVENTUR INVENTUR where ")
-            + countedBookingsCondition(f, ctx, QStringLiteral("INVENTUR")) + QStringLiteral(") GEZ"),
+        QStringLiteral("left outer join ") + countedNumbersTable(f, ctx),
         QStringLiteral("  on GEZ.INVENTARNR=MARTEINZ.INVENTARNR"),
         QStringLiteral("where GEZ.INVENTARNR is null and MART.EINZELARTIKEL=1 and ") + inventoryArticlesCondition(),
         QStringLiteral("and ") + expectedPiecesCondition()};
