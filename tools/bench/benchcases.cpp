@@ -268,7 +268,7 @@ Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter
 }
 
 // One refresh of the progress page: its statements on an open connection,
-// the tree built. The floor is one plain count of the bookings.
+// the tree built. The floor is one plain count of the bookings that count.
 Measured runProgress(Variant variant, const BenchStores &stores, Prompter &prompter)
 {
     ChildDatabase connection(stores.config(Store::Demo), prompter);
@@ -277,7 +277,8 @@ Measured runProgress(Variant variant, const BenchStores &stores, Prompter &promp
     ctx.period = readPeriod(db);
     return timed(connection, [&] {
         if (variant == Variant::Floor) {
-            streamRows(db, {QStringLiteral("select count(*) from ~INVENTUR")});
+            streamRows(db, {QStringLiteral("select count(*) from ~INVENTUR INVENTUR where ")
+                                + countedBookingsCondition(db.format(), ctx, QStringLiteral("INVENTUR"))});
             return;
         }
         const CountProgress progress = ReadCountProgress(db, ctx);
@@ -576,7 +577,7 @@ const QList<CaseInfo> &benchCases()
          QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
         {CaseId::Progress, QStringLiteral("progress"), QStringLiteral("Zählfortschritt, eine Aktualisierung"),
          QStringLiteral("ReadCountProgress (Stücke, Mengenartikel, Zähler) und Baum"), QString(),
-         QStringLiteral("select count(*) from INVENTUR"), false},
+         QStringLiteral("select count(*) der zählenden Erfassungen (Buchungsart 1, 2 im Zeitraum)"), false},
     };
     return cases;
 }
