@@ -86,6 +86,32 @@ TEST_P(CountProgressTest, BranchesWithSeveralStores)
     EXPECT_EQ(f1.counters[0].today, 1);
 }
 
+// With several stores a quantity article belongs to each branch that keeps
+// a stock row of it, and is counted by the bookings of that branch.
+TEST_P(CountProgressTest, QuantityArticlesPerBranch)
+{
+    exec(QStringLiteral("insert into ~MARTFILBESTAND (ARTNR, FILIALE, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKTVERK)"
+                        " values ('SCHRAUBE', 'F1', 0, 0, 80)"));
+    exec(QStringLiteral("insert into ~MARTFILBESTAND (ARTNR, FILIALE, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKTVERK)"
+                        " values ('SCHRAUBE', 'F2', 0, 0, 10)"));
+    exec(QStringLiteral("insert into ~MARTFILBESTAND (ARTNR, FILIALE, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKTVERK)"
+                        " values ('LEER', 'F2', 0, 0, 0)"));
+    const CountProgress progress = ReadCountProgress(*db, context(QString(), true));
+    const ProgressFigures f1 = place(progress, QStringLiteral("F1"), QStringLiteral("HALLE"), QStringLiteral("KLEIN"));
+    EXPECT_EQ(f1.toCount, 1);
+    EXPECT_EQ(f1.counted, 1);
+    EXPECT_DOUBLE_EQ(f1.differenceValue, 5); // 90 counted of 80 at 0,50
+    const ProgressFigures f2 = place(progress, QStringLiteral("F2"), QStringLiteral("HALLE"), QStringLiteral("KLEIN"));
+    EXPECT_EQ(f2.toCount, 1); // LEER has no stock there
+    EXPECT_EQ(f2.counted, 0);
+    OpenPositionsFilter filter;
+    filter.branch = QStringLiteral("F2");
+    filter.location = QStringLiteral("HALLE");
+    EXPECT_EQ(openNumbers(context(QString(), true), filter), QStringList{QStringLiteral("SCHRAUBE/")});
+    filter.branch = QStringLiteral("F1");
+    EXPECT_EQ(openNumbers(context(QString(), true), filter), QStringList{QStringLiteral("BOHR/B2")});
+}
+
 // Counters of the period: bookings today, in the hour before now, and the
 // latest; cancelled bookings and those before the period do not count.
 TEST_P(CountProgressTest, CountersOfThePeriod)

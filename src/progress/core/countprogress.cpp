@@ -96,38 +96,35 @@ void readPieces(Database &db, const ProgressContext &ctx, CountProgress &progres
 // Quantity articles: those with a book stock or the stock-article flag.
 // Their bookings are summed per article (per branch with several stores),
 // and the difference to the book stock is valued at the average price.
+// The sum is asked per article through the index on INVENTUR.ARTNR: the
+// quantity articles are fewer than the bookings of the period.
 void readQuantityArticles(Database &db, const ProgressContext &ctx, CountProgress &progress)
 {
     const SqlFormat &f = db.format();
     const QString stock = ctx.multiStore ? QStringLiteral("FILB") : QStringLiteral("MART");
     const QString book = QStringLiteral("(coalesce(%1.BESTANDSOLL,0)+coalesce(%1.BESTANDNICHTDISP,0)+coalesce(%1.BESTANDAKTVERK,0))")
                              .arg(stock);
-    QString bookings = QStringLiteral("left outer join (select INVENTUR.ARTNR, ");
-    if (ctx.multiStore)
-        bookings += QStringLiteral("INVENTUR.FILIALE, ");
-    bookings += QStringLiteral("sum(coalesce(INVENTUR.MENGE_MIETE,0)+coalesce(INVENTUR.MENGE_VERKAUF,0)) AS VK_MENGE"
-                               " from ~INVENTUR INVENTUR where ")
-                + countedBookings(f, ctx, QStringLiteral("INVENTUR")) + QStringLiteral(" group by INVENTUR.ARTNR");
-    if (ctx.multiStore)
-        bookings += QStringLiteral(", INVENTUR.FILIALE");
-    bookings += QStringLiteral(") GEZ");
+    const QString branch = ctx.multiStore ? QStringLiteral("VK_FILIALE, ") : QString();
     QStringList lines{
-        QStringLiteral("select ") + (ctx.multiStore ? QStringLiteral("FILB.FILIALE, ") : QString())
-            + QStringLiteral("MART.LAGERORT, MART.OBERGRUPPE, count(*) AS VK_SOLL, count(GEZ.ARTNR) AS VK_GEZAEHLT,"),
-        QStringLiteral("sum(case when GEZ.ARTNR is null then 0 else (GEZ.VK_MENGE - ") + book
-            + QStringLiteral(") * coalesce(MART.DEKPREIS,0) end) AS VK_DIFFWERT"),
-        QStringLiteral("from ~MART MART")};
+        QStringLiteral("select ") + branch
+            + QStringLiteral("VK_LAGERORT, VK_OBERGRUPPE, count(*) AS VK_SOLL, count(VK_MENGE) AS VK_GEZAEHLT,"),
+        QStringLiteral("sum(case when VK_MENGE is null then 0 else (VK_MENGE - VK_BESTAND) * VK_DEK end) AS VK_DIFFWERT"),
+        QStringLiteral("from (select ") + (ctx.multiStore ? QStringLiteral("FILB.FILIALE AS VK_FILIALE, ") : QString())
+            + QStringLiteral("MART.LAGERORT AS VK_LAGERORT, MART.OBERGRUPPE AS VK_OBERGRUPPE, ") + book
+            + QStringLiteral(" AS VK_BESTAND, coalesce(MART.DEKPREIS,0) AS VK_DEK,"),
+        QStringLiteral("  (select sum(coalesce(INVENTUR.MENGE_MIETE,0)+coalesce(INVENTUR.MENGE_VERKAUF,0))"
+                       " from ~INVENTUR INVENTUR where INVENTUR.ARTNR=MART.ARTNR and ")
+            + countedBookings(f, ctx, QStringLiteral("INVENTUR"))
+            + (ctx.multiStore ? QStringLiteral(" and INVENTUR.FILIALE=FILB.FILIALE") : QString())
+            + QStringLiteral(") AS VK_MENGE"),
+        QStringLiteral("  from ~MART MART")};
     if (ctx.multiStore)
-        lines << QStringLiteral("join ~MARTFILBESTAND FILB on FILB.ARTNR=MART.ARTNR");
-    lines << bookings
-          << (ctx.multiStore ? QStringLiteral("  on GEZ.ARTNR=MART.ARTNR and GEZ.FILIALE=FILB.FILIALE")
-                             : QStringLiteral("  on GEZ.ARTNR=MART.ARTNR"))
-          << QStringLiteral("where (MART.EINZELARTIKEL <> 1 or MART.EINZELARTIKEL is null) and ") + kInventoryArticles
-          << QStringLiteral("and (MART.LAGERARTIKEL=1 or ") + book + QStringLiteral(" <> 0)");
+        lines << QStringLiteral("  join ~MARTFILBESTAND FILB on FILB.ARTNR=MART.ARTNR");
+    lines << QStringLiteral("  where (MART.EINZELARTIKEL <> 1 or MART.EINZELARTIKEL is null) and ") + kInventoryArticles
+          << QStringLiteral("  and (MART.LAGERARTIKEL=1 or ") + book + QStringLiteral(" <> 0)");
     if (ctx.multiStore && !ctx.branch.isEmpty())
-        lines << QStringLiteral("and FILB.FILIALE=") + f.QuoteSqlString(ctx.branch);
-    lines << QStringLiteral("group by ") + (ctx.multiStore ? QStringLiteral("FILB.FILIALE, ") : QString())
-                 + QStringLiteral("MART.LAGERORT, MART.OBERGRUPPE");
+        lines << QStringLiteral("  and FILB.FILIALE=") + f.QuoteSqlString(ctx.branch);
+    lines << QStringLiteral(") MENGEN") << QStringLiteral("group by ") + branch + QStringLiteral("VK_LAGERORT, VK_OBERGRUPPE");
     Query q(db, QStringLiteral("qryFortschrittMengen"));
     OpenSql(q, lines);
     const int first = ctx.multiStore ? 1 : 0;
