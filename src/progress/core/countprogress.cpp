@@ -6,7 +6,6 @@
 #include "db/sqlformat.h"
 
 #include <QMap>
-#include <algorithm>
 
 namespace vk {
 
@@ -54,14 +53,6 @@ QString expectedPiecesCondition()
 
 namespace {
 
-QString countedBookings(const SqlFormat &f, const ProgressContext &ctx, const QString &alias)
-{
-    return countedBookingsCondition(f, ctx, alias);
-}
-
-const QString kInventoryArticles = inventoryArticlesCondition();
-const QString kExpectedPieces = expectedPiecesCondition();
-
 void readPieces(Database &db, const ProgressContext &ctx, CountProgress &progress)
 {
     const SqlFormat &f = db.format();
@@ -75,8 +66,8 @@ void readPieces(Database &db, const ProgressContext &ctx, CountProgress &progres
         QStringLiteral("join ~MART MART on MART.ARTNR=MARTEINZ.ARTNR"),
         QStringLiteral("left outer join ") + countedNumbersTable(f, ctx),
         QStringLiteral("  on GEZ.INVENTARNR=MARTEINZ.INVENTARNR"),
-        QStringLiteral("where MART.EINZELARTIKEL=1 and ") + kInventoryArticles,
-        QStringLiteral("and ") + kExpectedPieces};
+        QStringLiteral("where MART.EINZELARTIKEL=1 and ") + inventoryArticlesCondition(),
+        QStringLiteral("and ") + expectedPiecesCondition()};
     if (!ctx.branch.isEmpty())
         lines << QStringLiteral("and MARTEINZ.FILIALE=") + f.QuoteSqlString(ctx.branch);
     lines << QStringLiteral("group by ") + branchColumn + QStringLiteral("MARTEINZ.LAGERORT, MART.OBERGRUPPE");
@@ -114,13 +105,13 @@ void readQuantityArticles(Database &db, const ProgressContext &ctx, CountProgres
             + QStringLiteral(" AS VK_BESTAND, coalesce(MART.DEKPREIS,0) AS VK_DEK,"),
         QStringLiteral("  (select sum(coalesce(INVENTUR.MENGE_MIETE,0)+coalesce(INVENTUR.MENGE_VERKAUF,0))"
                        " from ~INVENTUR INVENTUR where INVENTUR.ARTNR=MART.ARTNR and ")
-            + countedBookings(f, ctx, QStringLiteral("INVENTUR"))
+            + countedBookingsCondition(f, ctx, QStringLiteral("INVENTUR"))
             + (ctx.multiStore ? QStringLiteral(" and INVENTUR.FILIALE=FILB.FILIALE") : QString())
             + QStringLiteral(") AS VK_MENGE"),
         QStringLiteral("  from ~MART MART")};
     if (ctx.multiStore)
         lines << QStringLiteral("  join ~MARTFILBESTAND FILB on FILB.ARTNR=MART.ARTNR");
-    lines << QStringLiteral("  where (MART.EINZELARTIKEL <> 1 or MART.EINZELARTIKEL is null) and ") + kInventoryArticles
+    lines << QStringLiteral("  where (MART.EINZELARTIKEL <> 1 or MART.EINZELARTIKEL is null) and ") + inventoryArticlesCondition()
           << QStringLiteral("  and (MART.LAGERARTIKEL=1 or ") + book + QStringLiteral(" <> 0)");
     if (ctx.multiStore && !ctx.branch.isEmpty())
         lines << QStringLiteral("  and FILB.FILIALE=") + f.QuoteSqlString(ctx.branch);
@@ -159,7 +150,7 @@ void readCounters(Database &db, const ProgressContext &ctx, CountProgress &progr
         QStringLiteral("select INVENTUR.BUCHUSER, INVENTUR.BUCHDATUM, count(*) AS VK_ANZAHL, max(INVENTUR.BUCHZEIT) AS VK_ZEIT,"),
         QStringLiteral("sum(case when ") + lastHour + QStringLiteral(" then 1 else 0 end) AS VK_STUNDE"),
         QStringLiteral("from ~INVENTUR INVENTUR"),
-        QStringLiteral("where ") + countedBookings(f, ctx, QStringLiteral("INVENTUR"))
+        QStringLiteral("where ") + countedBookingsCondition(f, ctx, QStringLiteral("INVENTUR"))
             + (ctx.branch.isEmpty() ? QString() : QStringLiteral(" and INVENTUR.FILIALE=") + f.QuoteSqlString(ctx.branch)),
         QStringLiteral("group by INVENTUR.BUCHUSER, INVENTUR.BUCHDATUM")};
     Query q(db, QStringLiteral("qryFortschrittZaehler"));
@@ -180,11 +171,6 @@ void readCounters(Database &db, const ProgressContext &ctx, CountProgress &progr
             counter.lastBooking = moment;
     }
     progress.counters = byUser.values();
-}
-
-QString levelText(ProgressNode::Level level, const QString &text)
-{
-    return progressLabel(level, text);
 }
 
 } // namespace
@@ -244,17 +230,17 @@ QList<ProgressNode> CountProgress::tree(bool multiStore) const
         ProgressNode branch;
         branch.level = ProgressNode::Level::Branch;
         branch.key.branch = b.key();
-        branch.label = multiStore ? levelText(branch.level, b.key()) : QStringLiteral("Alle Filialen");
+        branch.label = multiStore ? progressLabel(branch.level, b.key()) : QStringLiteral("Alle Filialen");
         for (auto l = b->begin(); l != b->end(); ++l) {
             ProgressNode location;
             location.level = ProgressNode::Level::Location;
             location.key = {b.key(), l.key(), {}};
-            location.label = levelText(location.level, l.key());
+            location.label = progressLabel(location.level, l.key());
             for (auto g = l->begin(); g != l->end(); ++g) {
                 ProgressNode group;
                 group.level = ProgressNode::Level::MainGroup;
                 group.key = {b.key(), l.key(), g.key()};
-                group.label = levelText(group.level, g.key());
+                group.label = progressLabel(group.level, g.key());
                 group.figures = g.value();
                 location.figures.add(group.figures);
                 location.children << group;
