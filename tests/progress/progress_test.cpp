@@ -130,6 +130,31 @@ TEST_P(CountProgressTest, CountersOfThePeriod)
     EXPECT_EQ(bert.lastBooking, QDateTime(kNow.date(), QTime(8, 0)));
 }
 
+// "The last hour" never reaches past now, also when it starts yesterday.
+TEST_P(CountProgressTest, LastHourEndsNow)
+{
+    struct Case
+    {
+        QDateTime now;
+        int annaLastHour; // ANNA booked at 10:00 on the fixture's day
+    };
+    const Case cases[] = {
+        {QDateTime(kNow.date(), QTime(9, 30)), 0},
+        {QDateTime(kNow.date(), QTime(10, 59)), 1},
+        {QDateTime(kNow.date(), QTime(11, 1)), 0},
+        {QDateTime(kNow.date(), QTime(0, 20)), 0}, // the hour begins yesterday
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        ProgressContext ctx = context();
+        ctx.now = c.now;
+        const CountProgress progress = ReadCountProgress(*db, ctx);
+        ASSERT_FALSE(progress.counters.isEmpty());
+        EXPECT_EQ(progress.counters[0].user, QStringLiteral("ANNA"));
+        EXPECT_EQ(progress.counters[0].lastHour, c.annaLastHour);
+    }
+}
+
 // The open positions of a place shrink as it is counted.
 TEST_P(CountProgressTest, OpenPositionsShrinkAfterABooking)
 {

@@ -141,10 +141,11 @@ void readCounters(Database &db, const ProgressContext &ctx, CountProgress &progr
     const QString since = hourAgo.time().toString(QStringLiteral("HH:mm"));
     QString lastHour = QStringLiteral("(INVENTUR.BUCHDATUM=") + f.SqlDate(hourAgo.date())
                        + QStringLiteral(" and INVENTUR.BUCHZEIT >= ") + f.QuoteSqlString(since);
+    // Across midnight the hour is the end of yesterday and the start of today;
+    // either way nothing after now counts.
     if (hourAgo.date() != now.date())
         lastHour += QStringLiteral(") or (INVENTUR.BUCHDATUM=") + f.SqlDate(now.date());
-    if (now.date() == hourAgo.date())
-        lastHour += QStringLiteral(" and INVENTUR.BUCHZEIT <= ") + f.QuoteSqlString(now.time().toString(QStringLiteral("HH:mm")));
+    lastHour += QStringLiteral(" and INVENTUR.BUCHZEIT <= ") + f.QuoteSqlString(now.time().toString(QStringLiteral("HH:mm")));
     lastHour += QLatin1Char(')');
     const QStringList lines{
         QStringLiteral("select INVENTUR.BUCHUSER, INVENTUR.BUCHDATUM, count(*) AS VK_ANZAHL, max(INVENTUR.BUCHZEIT) AS VK_ZEIT,"),
