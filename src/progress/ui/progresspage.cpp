@@ -106,6 +106,8 @@ ProgressPage::ProgressPage(AppContext &ctx, QWidget *parent)
     m_counters->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_counters->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_counters->verticalHeader()->hide();
+    // Headers and times are short texts: each column as wide as its longest.
+    m_counters->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_counters->horizontalHeader()->setStretchLastSection(true);
     body()->addWidget(m_counters, 1);
 
