@@ -7,6 +7,7 @@
 #include "lists/ui/previewform.h"
 #include "lists/ui/htmlviewer.h"
 #include "support/scriptedprompter.h"
+#include "listsfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,35 +32,6 @@
 namespace vk::test {
 
 namespace {
-
-// A list of the given number of rows, written as the lists write them.
-QString writeLongList(const QString &folder, int rows)
-{
-    ScriptedPrompter prompter;
-    ListWriter writer(prompter, QString());
-    const QString path = QDir(folder).filePath(QStringLiteral("invtemp.htm"));
-    writer.WriteListHead(path);
-    listframe::writeBeginning(writer, QStringLiteral("Inventur-Zählliste"), QStringLiteral("Alle"),
-                              QStringLiteral("15.03.2024 09:30:05"), QStringLiteral("ARTNR,LAGERORT"), {});
-    listframe::beginSection(writer);
-    for (const char *caption : {"ArtNr.", "Typ", "Bez.", "Gezählt M"})
-        listframe::headerCell(writer, QString::fromUtf8(caption), QStringLiteral("10%"));
-    writer.WriteLine(QStringLiteral("</tr>"));
-    writer.WriteLine(QStringLiteral("</thead>"));
-    for (int i = 1; i <= rows; ++i) {
-        writer.WriteLine(QStringLiteral("<tr>"));
-        const QString cls = i % 3 ? QStringLiteral("kleinnormal") : QStringLiteral("kleinhigr");
-        listframe::dataCell(writer, QStringLiteral("RP-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("DPU 2550H"), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("Rüttelplatte Größe %1&nbsp;").arg(i), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("&nbsp;"), QStringLiteral("center"), cls);
-        writer.WriteLine(QStringLiteral("</tr>"));
-    }
-    listframe::endSection(writer);
-    listframe::writeEnd(writer);
-    writer.CloseListFile();
-    return path;
-}
 
 int pdfPages(const QString &pdf)
 {

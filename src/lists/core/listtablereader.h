@@ -68,6 +68,8 @@ public:
     // within the same table; false when the table ends before one.
     bool seekRowFrom(qint64 position);
     qint64 size() const { return m_file.size(); }
+    // Where the next row is read from.
+    qint64 position() const { return m_file.pos(); }
     // Where the body begins.
     qint64 bodyStart() const { return m_bodyStart; }
 
