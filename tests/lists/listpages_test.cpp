@@ -256,6 +256,10 @@ TEST_P(ListPages, LongListIsShownWhileItIsRead)
     EXPECT_TRUE(viewer->isRowVisible(1));
     EXPECT_TRUE(viewer->rowText(1).startsWith(QStringLiteral("RP-00001\tDPU 2550H\tRüttelplatte Größe 1")));
 
+    // The list file can be written anew meanwhile (the take-over protocol
+    // uses the same file): the viewer keeps the list it shows.
+    ASSERT_EQ(writeLongList(tempDir.path(), 3), path);
+
     // A click waits for no more than a turn of the reading.
     QPushButton *back = page.backButton();
     int clicks = 0;

@@ -51,6 +51,7 @@ class ListTableReader
 public:
     // False when the file cannot be read or is no list document.
     bool open(const QString &filePath);
+    void close() { m_file.close(); }
 
     QString title() const { return m_title; }
     // The date and time of the "Stand" line.

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextDocument>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -206,6 +207,31 @@ namespace {
 // answers input in between.
 constexpr int kTurnMs = 15;
 
+// The list is read from a copy of its own while it is shown: the list
+// writer replaces its file in one step, which Windows refuses while the
+// file is open, and another list may be written to the same file (the
+// count list and the take-over protocol share one) while each viewer keeps
+// the document it loaded.
+std::unique_ptr<QTemporaryFile> copyForShowing(const QString &filePath)
+{
+    QFile source(filePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return nullptr;
+    QString folder = QFileInfo(filePath).absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        folder = QDir::tempPath();
+    auto copy = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("vkanzeige-XXXXXX.htm")));
+    if (!copy->open())
+        return nullptr;
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty()) {
+        if (copy->write(block) != block.size())
+            return nullptr;
+    }
+    copy->close();
+    return copy;
+}
+
 } // namespace
 
 HtmlViewer::HtmlViewer(QWidget *parent)
@@ -241,7 +267,10 @@ bool HtmlViewer::loadFile(const QString &filePath)
     m_fileName = filePath;
     m_document = m_ownDocument.get();
     m_document->clear();
-    if (m_layout.open(filePath)) {
+    m_layout.close();
+    m_shown = copyForShowing(filePath);
+    if (m_shown && m_layout.open(m_shown->fileName())) {
+        m_fileName = m_shown->fileName();
         m_layout.setViewportWidth(viewport()->width());
         // The first screen and the rows that set the column widths; the
         // rest on the event loop.
@@ -253,6 +282,7 @@ bool HtmlViewer::loadFile(const QString &filePath)
             QTimer::singleShot(0, this, &HtmlViewer::listComplete);
     } else {
         // Other HTML is shown as a whole.
+        m_shown.reset();
         loadListDocument(m_document, filePath);
         setDocumentWidth();
     }
@@ -267,6 +297,7 @@ void HtmlViewer::setDocument(QTextDocument *document)
 {
     m_readTimer->stop();
     m_layout.close();
+    m_shown.reset();
     m_fileName.clear();
     m_document = document ? document : m_ownDocument.get();
     setDocumentWidth();

@@ -9,6 +9,7 @@
 
 class QPrinter;
 class QTextDocument;
+class QTemporaryFile;
 class QTimer;
 
 namespace vk {
@@ -41,6 +42,7 @@ public:
 
     // Loads the file; false (and the old document stays) when it cannot be read.
     bool loadFile(const QString &filePath);
+    // The file shown: a list is shown from a copy of the file loaded.
     QString fileName() const { return m_fileName; }
 
     // Margins of printing; the orientation stands for the printer's.
@@ -103,6 +105,7 @@ private:
     void setDocumentWidth();
 
     QString m_fileName;
+    std::unique_ptr<QTemporaryFile> m_shown;
     ListScreenLayout m_layout;
     std::unique_ptr<QTextDocument> m_ownDocument;
     QTextDocument *m_document;

@@ -81,6 +81,8 @@ void ListScreenLayout::close()
 {
     m_open = false;
     m_complete = false;
+    m_indexer.close();
+    m_reader.close();
     m_filePath.clear();
     m_entries.clear();
     m_sections.clear();
