@@ -373,6 +373,7 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
     double written = -1;
     double complete = -1;
     double longestPause = 0;
+    double longestPauseEnd = 0;
     double longestPauseShown = 0;
     QElapsedTimer sinceTick;
     QTimer tick;
@@ -380,7 +381,10 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double pause = sinceTick.nsecsElapsed() / 1e6;
         sinceTick.restart();
-        longestPause = std::max(longestPause, pause);
+        if (pause > longestPause) {
+            longestPause = pause;
+            longestPauseEnd = msSince(clock);
+        }
         if (written >= 0)
             longestPauseShown = std::max(longestPauseShown, pause);
     });
@@ -405,10 +409,10 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
         throw std::runtime_error("the list was not shown");
     std::fprintf(stderr,
                  "  %d Zeilen, %lld KB; geschrieben und erster Bildschirm nach %.0f ms, erster Bildschirm gemalt "
-                 "nach %.0f ms, ganze Liste nach %.0f ms; längste Pause des Fensters %.0f ms (nach dem Schreiben "
-                 "%.0f ms)\n",
+                 "nach %.0f ms, ganze Liste nach %.0f ms; längste Pause des Fensters %.0f ms (bis %.0f ms; nach dem "
+                 "Schreiben %.0f ms)\n",
                  viewer->rowCount(), static_cast<long long>(QFileInfo(viewer->fileName()).size() / 1024), written,
-                 firstScreen, complete, longestPause, longestPauseShown);
+                 firstScreen, complete, longestPause, longestPauseEnd, longestPauseShown);
     return {firstScreen, statements};
 }
 
