@@ -375,6 +375,7 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
     double longestPause = 0;
     double longestPauseEnd = 0;
     double longestPauseShown = 0;
+    double longestPauseShownEnd = 0;
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(5);
@@ -385,8 +386,10 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
             longestPause = pause;
             longestPauseEnd = msSince(clock);
         }
-        if (written >= 0)
-            longestPauseShown = std::max(longestPauseShown, pause);
+        if (written >= 0 && pause > longestPauseShown) {
+            longestPauseShown = pause;
+            longestPauseShownEnd = msSince(clock);
+        }
     });
     QEventLoop loop;
     QObject::connect(viewer, &HtmlViewer::firstScreenPainted, [&] { firstScreen = msSince(clock); });
@@ -410,9 +413,9 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
     std::fprintf(stderr,
                  "  %d Zeilen, %lld KB; geschrieben und erster Bildschirm nach %.0f ms, erster Bildschirm gemalt "
                  "nach %.0f ms, ganze Liste nach %.0f ms; längste Pause des Fensters %.0f ms (bis %.0f ms; nach dem "
-                 "Schreiben %.0f ms)\n",
+                 "Schreiben %.0f ms, bis %.0f ms)\n",
                  viewer->rowCount(), static_cast<long long>(QFileInfo(viewer->fileName()).size() / 1024), written,
-                 firstScreen, complete, longestPause, longestPauseEnd, longestPauseShown);
+                 firstScreen, complete, longestPause, longestPauseEnd, longestPauseShown, longestPauseShownEnd);
     return {firstScreen, statements};
 }
 

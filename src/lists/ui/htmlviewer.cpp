@@ -388,7 +388,7 @@ void HtmlViewer::paintEvent(QPaintEvent *event)
     }
     QColor selection = palette().color(QPalette::Highlight);
     selection.setAlpha(70);
-    m_layout.paint(painter, area, m_selectFrom, m_selectTo, selection);
+    m_layout.paint(painter, area, scroll.y(), palette().color(QPalette::Base), m_selectFrom, m_selectTo, selection);
     if (!m_painted && m_layout.rowCount() > 0) {
         m_painted = true;
         Q_EMIT firstScreenPainted();

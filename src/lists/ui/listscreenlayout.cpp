@@ -383,8 +383,8 @@ void ListScreenLayout::drawCells(QPainter &painter, const QList<ListCell> &cells
     }
 }
 
-void ListScreenLayout::paint(QPainter &painter, const QRectF &area, int selectedFrom, int selectedTo,
-                             const QColor &selection)
+void ListScreenLayout::paint(QPainter &painter, const QRectF &area, double viewTop, const QColor &background,
+                             int selectedFrom, int selectedTo, const QColor &selection)
 {
     if (!m_open)
         return;
@@ -428,6 +428,17 @@ void ListScreenLayout::paint(QPainter &painter, const QRectF &area, int selected
         if (selectedFrom >= 0 && i >= selectedFrom && i <= selectedTo)
             painter.fillRect(QRectF(0, e.top, right, rowBottom(i) - e.top), selection);
     }
+    // The header of the table in view stays at the top while its rows
+    // scroll under it.
+    const int topRow = rowAt(viewTop);
+    if (topRow < 0 || m_entries[topRow].section < 0 || m_entries[topRow].kind == Kind::Header)
+        return;
+    const Section &section = m_sections[m_entries[topRow].section];
+    const QRectF header(0, viewTop, right, cellsHeight(section.header));
+    if (!header.intersects(area))
+        return;
+    painter.fillRect(header, background);
+    drawCells(painter, section.header, section, header, false);
 }
 
 } // namespace vk

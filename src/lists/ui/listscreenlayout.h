@@ -56,9 +56,12 @@ public:
     double rowTop(int row) const;
     double rowBottom(int row) const;
 
-    // Draws the part of the layout in the area (layout coordinates); rows
-    // from-to (inclusive, -1 none) are marked as selected.
-    void paint(QPainter &painter, const QRectF &area, int selectedFrom, int selectedTo, const QColor &selection);
+    // Draws the part of the layout in the area (layout coordinates) of a
+    // view whose top is at viewTop (the header of the table in view is
+    // repeated there on the background); rows from-to (inclusive, -1 none)
+    // are marked as selected.
+    void paint(QPainter &painter, const QRectF &area, double viewTop, const QColor &background, int selectedFrom,
+               int selectedTo, const QColor &selection);
 
     // The text of the title and the lines under it.
     QString headText() const;
