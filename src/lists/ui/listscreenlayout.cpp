@@ -1,6 +1,12 @@
 #include "listscreenlayout.h"
 
+#include "common/profilefile.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -71,10 +77,31 @@ bool ListScreenLayout::open(const QString &filePath)
     m_titleStyle.font = listFont(15, true, false);
     m_titleStyle.metrics = QFontMetricsF(m_titleStyle.font);
     m_titleStyle.color = Qt::black;
-    m_headHeight = kMargin + m_titleStyle.metrics.lineSpacing() + kGap
-                   + m_indexer.headLines().size() * textStyle(false).metrics.lineSpacing() + kGap;
+    readLogos();
+    m_textLeft = kMargin + (m_logos[0].isNull() ? 0 : m_logos[0].width() + kGap);
+    const double text = m_titleStyle.metrics.lineSpacing() + kGap
+                        + m_indexer.headLines().size() * textStyle(false).metrics.lineSpacing();
+    m_headHeight = kMargin + std::max({text, double(m_logos[0].height()), double(m_logos[1].height())}) + kGap;
     m_height = m_headHeight;
     return true;
+}
+
+void ListScreenLayout::readLogos()
+{
+    // They stand between the body tag and the title, near the file's start.
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray start = file.read(64 * 1024);
+    const QString head = start.contains("charset=utf-8") ? QString::fromUtf8(start) : decodeWindows1252(start);
+    static const QRegularExpression logo(QStringLiteral("<img src=\"([^\"]+)\"\\s+align=\"(left|right)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir folder = QFileInfo(m_filePath).absoluteDir();
+    for (auto it = logo.globalMatch(head); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        m_logos[m.captured(2).compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ? 0 : 1] =
+            QImage(folder.absoluteFilePath(m.captured(1)));
+    }
 }
 
 void ListScreenLayout::close()
@@ -91,6 +118,8 @@ void ListScreenLayout::close()
     m_headHeight = 0;
     m_styles[0].clear();
     m_styles[1].clear();
+    m_logos[0] = QImage();
+    m_logos[1] = QImage();
     m_rows.clear();
 }
 
@@ -206,7 +235,8 @@ void ListScreenLayout::readThrough(double height)
 
 double ListScreenLayout::neededWidth() const
 {
-    double widest = m_titleStyle.metrics.horizontalAdvance(m_indexer.title());
+    double widest = m_textLeft - kMargin + m_titleStyle.metrics.horizontalAdvance(m_indexer.title())
+                    + (m_logos[1].isNull() ? 0 : kGap + m_logos[1].width());
     for (const Section &section : m_sections) {
         double sum = 0;
         for (double w : section.wanted)
@@ -318,15 +348,20 @@ int ListScreenLayout::find(const QString &text, int fromRow)
 
 void ListScreenLayout::drawHead(QPainter &painter)
 {
+    if (!m_logos[0].isNull())
+        painter.drawImage(QPointF(kMargin, kMargin), m_logos[0]);
+    if (!m_logos[1].isNull())
+        painter.drawImage(QPointF(std::max(m_viewportWidth, neededWidth()) - kMargin - m_logos[1].width(), kMargin),
+                          m_logos[1]);
     painter.setPen(Qt::black);
     painter.setFont(m_titleStyle.font);
     double y = kMargin + m_titleStyle.metrics.ascent();
-    painter.drawText(QPointF(kMargin, y), m_indexer.title());
+    painter.drawText(QPointF(m_textLeft, y), m_indexer.title());
     y += m_titleStyle.metrics.descent() + kGap;
     const Style &text = textStyle(false);
     painter.setFont(text.font);
     for (const QString &line : m_indexer.headLines()) {
-        painter.drawText(QPointF(kMargin, y + text.metrics.ascent()), line);
+        painter.drawText(QPointF(m_textLeft, y + text.metrics.ascent()), line);
         y += text.metrics.lineSpacing();
     }
 }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 
@@ -108,6 +109,8 @@ private:
     void drawCells(QPainter &painter, const QList<ListCell> &cells, const Section &section, const QRectF &box,
                    bool foot);
     void drawHead(QPainter &painter);
+    // The logos of the head (left, right) as the document names them.
+    void readLogos();
 
     bool m_open = false;
     bool m_complete = false;
@@ -119,6 +122,8 @@ private:
     int m_currentSection = -1;
     double m_height = 0;
     double m_headHeight = 0;
+    QImage m_logos[2]; // left, right
+    double m_textLeft = 0;
     double m_viewportWidth = 0;
     QHash<QString, Style> m_styles[2];
     Style m_titleStyle;
