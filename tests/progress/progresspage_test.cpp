@@ -180,7 +180,7 @@ TEST_P(ProgressPageTest, ContextMenuOpensTheOpenPositions)
     EXPECT_EQ(open->title(), QStringLiteral("Offene Positionen"));
     auto *viewer = open->findChild<HtmlViewer *>(QStringLiteral("HTMLViewerOffen"));
     ASSERT_NE(viewer, nullptr);
-    const QString text = viewer->document()->toPlainText();
+    const QString text = viewer->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Offene Positionen")));
     EXPECT_TRUE(text.contains(QStringLiteral("B2")));
     EXPECT_TRUE(text.contains(QStringLiteral("Baustelle Nord")));
