@@ -3,8 +3,10 @@
 #include "session/appcontext.h"
 #include "session/login.h"
 #include "widgets/keyboard.h"
-#include "capturemodels.h"
+#include "capturebatchmodel.h"
 #include "capturequantitybox.h"
+#include "productionpositionmodel.h"
+#include "widgets/rowgrid.h"
 #include "common/prompter.h"
 #include "db/query.h"
 #include "inventory/core/captureassist.h"
@@ -91,28 +93,9 @@ QPushButton *pushButton(const QString &name, const QString &caption, QWidget *pa
     return button;
 }
 
-// Widths in characters, as the host's grids declare them; a title never gets cut.
-void setGridColumnWidths(QTableView *grid, const QList<int> &charactersPerColumn)
-{
-    const int charWidth = grid->fontMetrics().averageCharWidth();
-    const QFontMetrics titleMetrics(grid->horizontalHeader()->font());
-    for (int column = 0; column < charactersPerColumn.size(); ++column) {
-        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
-        grid->setColumnWidth(column, std::max(charactersPerColumn.at(column) * charWidth, titleMetrics.horizontalAdvance(title))
-                                         + 16);
-    }
-}
-
 QTableView *gridView(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    QTableView *grid = createRowGrid(name, model, parent);
     grid->setAlternatingRowColors(true);
     grid->setTabKeyNavigation(false);
     return grid;
@@ -493,7 +476,7 @@ QFrame *CapturePage::buildBatchPanel()
     m_batchClose->setFocusPolicy(Qt::NoFocus);
     m_batchModel = new CaptureBatchModel(context().regional(), this);
     m_batchGrid = gridView(QStringLiteral("grdErfChargen"), m_batchModel, m_batchPanel);
-    setGridColumnWidths(m_batchGrid, {18, 11, 14});
+    setGridColumnWidths(m_batchGrid, CaptureBatchModel::columns());
     m_batchGrid->horizontalHeader()->setStretchLastSection(true);
     m_batchOk = pushButton(QStringLiteral("btnChargenOk"), QStringLiteral("Übernehmen"), m_batchPanel);
 
@@ -536,10 +519,7 @@ QFrame *CapturePage::buildProductionPanel()
     m_positionGrid = gridView(QStringLiteral("grdFerAgPos"), m_positionModel, m_productionPanel);
     m_positionGrid->setToolTip(QStringLiteral("Noch nicht gefertigte Fertigungsauftragspositionen. "
                                               "Menge mit Doppelklick zur Erfassungsmenge addieren!"));
-    QList<int> widths;
-    for (int column = 0; column < m_positionModel->columnCount(); ++column)
-        widths.append(ProductionPositionModel::columnWidthInCharacters(column));
-    setGridColumnWidths(m_positionGrid, widths);
+    setGridColumnWidths(m_positionGrid, ProductionPositionModel::columns());
     m_positionGrid->setMinimumHeight(80);
     m_positionGrid->setMaximumHeight(120);
 

@@ -8,26 +8,30 @@ namespace vk {
 
 namespace {
 
-struct ColumnInfo
+// The columns in the order of Column; the stock columns are numbers.
+const QList<GridColumn> &differenceColumns()
 {
-    const char *name;
-    const char *title; // "~" starts a new title line
-    int width;
-};
-
-const ColumnInfo kColumns[ImportDifferenceModel::ColumnCount] = {
-    {"ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14},
-    {"ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13},
-    {"BEZEICHNUNG", "Bezeichnung", 39},
-    {"TYP", "Typ", 20},
-    {"FILIALE", "Filiale", 5},
-    {"BESTAND_SOLL_M", "SOLL~Miete", 10},
-    {"MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10},
-    {"MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10},
-    {"MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10},
-    {"BESTAND_SOLL_V", "SOLL~Verkauf", 10},
-    {"BESTANDAKTVERK", "Ist~Verkauf", 10},
-};
+    const auto text = [](const char *field, const char *title, int width) {
+        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width};
+    };
+    const auto number = [](const char *field, const char *title, int width) {
+        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, CellFormat::Number};
+    };
+    static const QList<GridColumn> columns{
+        text("ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14),
+        text("ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13),
+        text("BEZEICHNUNG", "Bezeichnung", 39),
+        text("TYP", "Typ", 20),
+        text("FILIALE", "Filiale", 5),
+        number("BESTAND_SOLL_M", "SOLL~Miete", 10),
+        number("MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10),
+        number("MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10),
+        number("MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10),
+        number("BESTAND_SOLL_V", "SOLL~Verkauf", 10),
+        number("BESTANDAKTVERK", "Ist~Verkauf", 10),
+    };
+    return columns;
+}
 
 const QColor kFaultColour(255, 255, 119);
 
@@ -39,14 +43,19 @@ ImportDifferenceModel::ImportDifferenceModel(const RegionalSettings &regional, Q
 {
 }
 
+const QList<GridColumn> &ImportDifferenceModel::columns()
+{
+    return differenceColumns();
+}
+
 QString ImportDifferenceModel::columnName(int column)
 {
-    return QString::fromLatin1(kColumns[column].name);
+    return differenceColumns().at(column).field;
 }
 
 int ImportDifferenceModel::displayWidth(int column)
 {
-    return kColumns[column].width;
+    return differenceColumns().at(column).width;
 }
 
 bool ImportDifferenceModel::isFaultyCell(const ImportDifference &row, int column)
@@ -99,7 +108,9 @@ QVariant ImportDifferenceModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return isFaultyCell(row, index.column()) ? QVariant(kFaultColour) : QVariant();
     case Qt::TextAlignmentRole:
-        return index.column() >= BESTAND_SOLL_M ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return differenceColumns().at(index.column()).format == CellFormat::Number
+                   ? QVariant(int(differenceColumns().at(index.column()).alignment()))
+                   : QVariant();
     default:
         return QVariant();
     }
@@ -110,7 +121,7 @@ QVariant ImportDifferenceModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kColumns[section].title).replace(QLatin1Char('~'), QLatin1Char('\n'));
+        return differenceColumns().at(section).titleText();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return QVariant();
