@@ -56,9 +56,4 @@ int setGridColumnWidths(QTableView *grid, const std::function<int(int column)> &
     return total + grid->verticalScrollBar()->sizeHint().width();
 }
 
-int setGridColumnWidths(QTableView *grid, const QList<GridColumn> &columns)
-{
-    return setGridColumnWidths(grid, [&columns](int c) { return c < columns.size() ? columns.at(c).width : 0; });
-}
-
 } // namespace vk

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "inventory/core/gridcolumn.h"
-
 #include <QList>
 #include <QString>
 #include <functional>
@@ -27,6 +25,12 @@ void setTitleLines(QTableView *grid, int lines);
 // column is never narrower than its title lines. Returns the width the grid
 // needs to show every column.
 int setGridColumnWidths(QTableView *grid, const std::function<int(int column)> &widthInCharacters);
-int setGridColumnWidths(QTableView *grid, const QList<GridColumn> &columns);
+// The same from a grid's column descriptions (GridColumn), by their width.
+template<typename Columns>
+    requires requires(const Columns &columns) { columns.at(0).width; }
+int setGridColumnWidths(QTableView *grid, const Columns &columns)
+{
+    return setGridColumnWidths(grid, [&columns](int c) { return c < columns.size() ? columns.at(c).width : 0; });
+}
 
 } // namespace vk

@@ -45,4 +45,25 @@ struct GridColumn
     }
 };
 
+// The columns by their kind of data; field and title as written in the source.
+inline GridColumn textColumn(const char *field, const char *title, int width)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, CellFormat::Text, ColumnKind::Text};
+}
+
+inline GridColumn numberColumn(const char *field, const char *title, int width, CellFormat format = CellFormat::Number)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, format, ColumnKind::Float};
+}
+
+inline GridColumn smallIntColumn(const char *field, const char *title, int width, CellFormat format = CellFormat::Text)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, format, ColumnKind::SmallInt};
+}
+
+inline GridColumn dateColumn(const char *field, const char *title, int width)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), width, CellFormat::Date, ColumnKind::DateTime};
+}
+
 } // namespace vk

@@ -5,9 +5,9 @@ namespace vk {
 const QList<GridColumn> &CaptureBatchModel::columns()
 {
     static const QList<GridColumn> columns{
-        {QStringLiteral("CHARGENNR"), QStringLiteral("CH.-Nr."), 18},
-        {QStringLiteral("AKTBESTAND"), QStringLiteral("Akt.Bestand"), 11, CellFormat::Number},
-        {QStringLiteral("ERFDAT"), QStringLiteral("Erf.datum"), 14},
+        textColumn("CHARGENNR", "CH.-Nr.", 18),
+        numberColumn("AKTBESTAND", "Akt.Bestand", 11),
+        dateColumn("ERFDAT", "Erf.datum", 14),
     };
     return columns;
 }

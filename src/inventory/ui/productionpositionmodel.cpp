@@ -4,16 +4,18 @@ namespace vk {
 
 const QList<GridColumn> &ProductionPositionModel::columns()
 {
-    const auto text = [](const char *title, int width) {
-        return GridColumn{QString(), QString::fromUtf8(title), width};
-    };
-    const auto number = [](const char *title, int width) {
-        return GridColumn{QString(), QString::fromUtf8(title), width, CellFormat::Number};
-    };
     static const QList<GridColumn> columns{
-        number("Soll", 7),          number("Ist", 7),        number("Rest", 7),          text("Fert.Artikel", 32),
-        number("Fert.Auftrag", 8),  number("PosNr", 5),      text("Beginn Soll", 11),    text("Fert.-Art.Nr.", 11),
-        number("Fertig-Mnge", 10),  number("Soll-Mnge", 10), number("Sts", 3),
+        numberColumn("", "Soll", 7),
+        numberColumn("", "Ist", 7),
+        numberColumn("", "Rest", 7),
+        textColumn("", "Fert.Artikel", 32),
+        numberColumn("", "Fert.Auftrag", 8),
+        numberColumn("", "PosNr", 5),
+        textColumn("", "Beginn Soll", 11),
+        textColumn("", "Fert.-Art.Nr.", 11),
+        numberColumn("", "Fertig-Mnge", 10),
+        numberColumn("", "Soll-Mnge", 10),
+        numberColumn("", "Sts", 3),
     };
     return columns;
 }

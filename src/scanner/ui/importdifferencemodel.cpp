@@ -11,24 +11,18 @@ namespace {
 // The columns in the order of Column; the stock columns are numbers.
 const QList<GridColumn> &differenceColumns()
 {
-    const auto text = [](const char *field, const char *title, int width) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width};
-    };
-    const auto number = [](const char *field, const char *title, int width) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, CellFormat::Number};
-    };
     static const QList<GridColumn> columns{
-        text("ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14),
-        text("ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13),
-        text("BEZEICHNUNG", "Bezeichnung", 39),
-        text("TYP", "Typ", 20),
-        text("FILIALE", "Filiale", 5),
-        number("BESTAND_SOLL_M", "SOLL~Miete", 10),
-        number("MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10),
-        number("MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10),
-        number("MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10),
-        number("BESTAND_SOLL_V", "SOLL~Verkauf", 10),
-        number("BESTANDAKTVERK", "Ist~Verkauf", 10),
+        textColumn("ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14),
+        textColumn("ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13),
+        textColumn("BEZEICHNUNG", "Bezeichnung", 39),
+        textColumn("TYP", "Typ", 20),
+        textColumn("FILIALE", "Filiale", 5),
+        numberColumn("BESTAND_SOLL_M", "SOLL~Miete", 10),
+        numberColumn("MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10),
+        numberColumn("MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10),
+        numberColumn("MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10),
+        numberColumn("BESTAND_SOLL_V", "SOLL~Verkauf", 10),
+        numberColumn("BESTANDAKTVERK", "Ist~Verkauf", 10),
     };
     return columns;
 }

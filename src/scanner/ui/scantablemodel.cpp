@@ -11,19 +11,13 @@ namespace {
 // The columns in the order of Column.
 const QList<GridColumn> &scanColumns()
 {
-    const auto text = [](const char *field, const char *title, int width) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width};
-    };
-    const auto number = [](const char *field, const char *title, int width) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, CellFormat::Number};
-    };
     static const QList<GridColumn> columns{
-        number("BUCHNR", "Buch.-~Nr.", 6),    text("INVENTARNR", "Gescannte~Inv.Nr.", 13),
-        number("MENGE", "Menge", 5),          text("ARTNR", "Art.Nr.", 17),
-        number("LFDNR", "Lfd.~Nr", 4),        text("TYP", "Typ", 22),
-        text("BEZEICHNUNG", "Bez.", 32),      text("HERSTELLER", "Herst.", 9),
-        text("BUCHDATUM", "Buch.~Datum", 10), text("BUCHZEIT", "Buch.~zeit", 5),
-        text("ARTIKELART", "Art", 11),        text("BUCHUSER", "Buch.~Benutzer", 0),
+        numberColumn("BUCHNR", "Buch.-~Nr.", 6),    textColumn("INVENTARNR", "Gescannte~Inv.Nr.", 13),
+        numberColumn("MENGE", "Menge", 5),          textColumn("ARTNR", "Art.Nr.", 17),
+        numberColumn("LFDNR", "Lfd.~Nr", 4),        textColumn("TYP", "Typ", 22),
+        textColumn("BEZEICHNUNG", "Bez.", 32),      textColumn("HERSTELLER", "Herst.", 9),
+        textColumn("BUCHDATUM", "Buch.~Datum", 10), textColumn("BUCHZEIT", "Buch.~zeit", 5),
+        textColumn("ARTIKELART", "Art", 11),        textColumn("BUCHUSER", "Buch.~Benutzer", 0),
     };
     return columns;
 }
