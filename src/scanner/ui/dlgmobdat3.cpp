@@ -9,7 +9,7 @@
 #include "dlgportwahl.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/serialdevice.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "scantablemodel.h"
 #include "dialoghelpers.h"
 #include "widgets/rowgrid.h"

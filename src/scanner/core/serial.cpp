@@ -1,4 +1,4 @@
-#include "tserial.h"
+#include "serial.h"
 
 #include "common/profilefile.h"
 #include "common/prompter.h"
