@@ -6,30 +6,27 @@
 
 namespace vk {
 
-namespace {
-
-const QString kEntrySeparator = QStringLiteral(";;");
-
-} // namespace
-
-QString columnLayoutText(const QHeaderView *header, const std::function<QString(int column)> &fieldOf)
+QString columnLayoutText(const QHeaderView *header, const std::function<QString(int column)> &fieldOf,
+                         const ColumnLayoutFormat &format)
 {
     QStringList entries;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        entries << fieldOf(column) + QLatin1Char(',') + QString::number(header->sectionSize(column));
+        if (format.skipHidden && header->isSectionHidden(column))
+            continue;
+        entries << fieldOf(column) + format.widthSeparator + QString::number(header->sectionSize(column));
     }
-    return entries.join(kEntrySeparator);
+    return entries.join(format.entrySeparator);
 }
 
 void applyColumnLayoutText(QHeaderView *header, const QString &layout,
-                           const std::function<int(const QString &field)> &columnOf)
+                           const std::function<int(const QString &field)> &columnOf, const ColumnLayoutFormat &format)
 {
     int visual = 0;
-    for (const QString &entry : layout.split(kEntrySeparator, Qt::SkipEmptyParts)) {
-        const int column = columnOf(entry.section(QLatin1Char(','), 0, 0).trimmed());
+    for (const QString &entry : layout.split(format.entrySeparator, Qt::SkipEmptyParts)) {
+        const int column = columnOf(entry.section(format.widthSeparator, 0, 0).trimmed());
         bool ok = false;
-        const int width = entry.section(QLatin1Char(','), 1, 1).toInt(&ok);
+        const int width = entry.section(format.widthSeparator, 1, 1).toInt(&ok);
         if (column < 0 || header->visualIndex(column) < visual)
             continue; // unknown, or named twice
         header->moveSection(header->visualIndex(column), visual++);

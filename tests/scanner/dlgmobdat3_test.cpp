@@ -2,7 +2,7 @@
 #include "common/profilefile.h"
 #include "ptypair.h"
 #include "scanner/core/serialdevice.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/dlgportwahl.h"
 #include "scanner/ui/mobilescannerbooking.h"

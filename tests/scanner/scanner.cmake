@@ -1,7 +1,7 @@
 # The scanner records, booking files, settings and the serial component on
 # pseudo terminals: no database needed.
 vk_add_test(test_scanner_core
-  SOURCES scanrecord_test.cpp tserial_test.cpp scanrecoveryfile_test.cpp
+  SOURCES scanrecord_test.cpp serial_test.cpp scanrecoveryfile_test.cpp
   LIBS vk_scanner)
 
 # Bookings of scanned rows and of the import on every engine, and the three

@@ -1,7 +1,7 @@
 #include "printers.h"
 #include "ptypair.h"
 #include "scanner/core/scanrecoveryfile.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "scanner/ui/dlgmobdat3.h"
 #include "scanner/ui/mobilescannerbooking.h"
 #include "scannerfixture.h"

@@ -1,5 +1,5 @@
 #include "printers.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "scanner/ui/dlgmobdat3.h"
 #include "scannerfixture.h"
 

@@ -3,8 +3,11 @@
 #include "session/appcontext.h"
 #include "session/login.h"
 #include "widgets/keyboard.h"
-#include "capturemodels.h"
+#include "batchlistpanel.h"
 #include "capturequantitybox.h"
+#include "capturewidgets.h"
+#include "duplicatehintpanel.h"
+#include "productionorderspanel.h"
 #include "common/prompter.h"
 #include "db/query.h"
 #include "inventory/core/captureassist.h"
@@ -62,14 +65,6 @@ const char *const kPageStyle = R"(
     QLabel#htmllabErfHinweisStorno { color: #1f5fbf; }
 )";
 
-QLabel *fieldLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLabel *hintLabel(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -84,46 +79,6 @@ QLabel *hintLabel(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *pushButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-// Widths in characters, as the host's grids declare them; a title never gets cut.
-void setGridColumnWidths(QTableView *grid, const QList<int> &charactersPerColumn)
-{
-    const int charWidth = grid->fontMetrics().averageCharWidth();
-    const QFontMetrics titleMetrics(grid->horizontalHeader()->font());
-    for (int column = 0; column < charactersPerColumn.size(); ++column) {
-        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
-        grid->setColumnWidth(column, std::max(charactersPerColumn.at(column) * charWidth, titleMetrics.horizontalAdvance(title))
-                                         + 16);
-    }
-}
-
-QTableView *gridView(const QString &name, QAbstractItemModel *model, QWidget *parent)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->setAlternatingRowColors(true);
-    grid->setTabKeyNavigation(false);
-    return grid;
-}
-
-int currentRow(const QTableView *grid)
-{
-    const QModelIndex index = grid->currentIndex();
-    return index.isValid() ? index.row() : -1;
-}
-
 } // namespace
 
 CapturePage::CapturePage(AppContext &ctx, QWidget *parent)
@@ -132,6 +87,7 @@ CapturePage::CapturePage(AppContext &ctx, QWidget *parent)
 {
     setStyleSheet(QString::fromUtf8(kPageStyle));
     buildTitleBarButtons();
+    buildPanels();
 
     body()->setSpacing(8);
     body()->addWidget(buildHead());
@@ -149,15 +105,14 @@ CapturePage::CapturePage(AppContext &ctx, QWidget *parent)
     right->setSpacing(6);
     right->addSpacing(12);
     right->addWidget(m_articleHint);
-    right->addWidget(buildDuplicatePanel());
+    right->addWidget(m_duplicateHint);
     right->addWidget(buildHistory(), 1);
-    right->addWidget(buildProductionPanel());
+    right->addWidget(m_productionPanel);
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
     body()->addLayout(columns, 1);
     for (QGroupBox *group : {m_articleGroup, m_quantityGroup, m_batchGroup, m_remarkGroup})
         group->layout()->setContentsMargins(8, 6, 8, 6);
-    buildBatchPanel();
 
     setUpTabOrder();
     watchKeys();
@@ -438,130 +393,19 @@ QGroupBox *CapturePage::buildRemarkGroup()
     return m_remarkGroup;
 }
 
-QFrame *CapturePage::buildDuplicatePanel()
+void CapturePage::buildPanels()
 {
-    m_duplicatePanel = new QFrame(this);
-    m_duplicatePanel->setObjectName(QStringLiteral("panErfHinweisStorno"));
-    m_duplicateTitle = new QLabel(
-        QStringLiteral("<b>Für diese Inventarnummer gibt es schon einen Eintrag im aktuellen Inventur-Protokoll!</b>"),
-        m_duplicatePanel);
-    m_duplicateTitle->setObjectName(QStringLiteral("LMDHTMLLabel1"));
-    m_duplicateTitle->setWordWrap(true);
-    m_duplicateLink = new QLabel(QStringLiteral("<u>Klicken Sie hier, um den alten Eintrag zu stornieren...</u>"),
-                                 m_duplicatePanel);
-    m_duplicateLink->setObjectName(QStringLiteral("htmllabErfHinweisStorno"));
-    for (QLabel *label : {m_duplicateTitle, m_duplicateLink})
-        label->setCursor(Qt::PointingHandCursor);
+    m_duplicateHint = new DuplicateHintPanel(context().regional(), this);
+    connect(m_duplicateHint, &DuplicateHintPanel::takeRequested, this, &CapturePage::takeAdditionalQuantity);
+    connect(m_duplicateHint, &DuplicateHintPanel::cancelEarlierRequested, this, &CapturePage::cancelEarlierBooking);
 
-    m_previousTotal = quantityBox(QStringLiteral("editErfMengeBisher"));
-    m_previousTotal->setReadOnly(true);
-    m_previousTotal->setFocusPolicy(Qt::NoFocus);
-    m_additional = quantityBox(QStringLiteral("editErfMengeNeu"));
-    m_takeAdditional = pushButton(QStringLiteral("btnErfZusMengeOK"), QStringLiteral("Menge übernehmen"), m_duplicatePanel);
-    m_closeDuplicate = pushButton(QStringLiteral("btnPanErfHinweisStornoClose"), QStringLiteral("Schließen"),
-                                  m_duplicatePanel);
-    connect(m_takeAdditional, &QPushButton::clicked, this, &CapturePage::takeAdditionalQuantity);
-    connect(m_closeDuplicate, &QPushButton::clicked, this, &CapturePage::hideDuplicateHint);
+    m_productionPanel = new ProductionOrdersPanel(context(), this);
+    connect(m_productionPanel, &ProductionOrdersPanel::saleQuantityAdded, this, &CapturePage::addToSale);
 
-    auto *grid = new QGridLayout(m_duplicatePanel);
-    grid->setContentsMargins(10, 8, 10, 8);
-    grid->addWidget(m_duplicateTitle, 0, 0, 1, 2);
-    grid->addWidget(m_duplicateLink, 1, 0, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Zuvor erfasste Gesamtmenge:"), m_previousTotal, m_duplicatePanel), 2, 0);
-    grid->addWidget(m_previousTotal, 2, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Diese Menge zusätzlich erfassen:"), m_additional, m_duplicatePanel), 3, 0);
-    grid->addWidget(m_additional, 3, 1);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(m_takeAdditional);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_closeDuplicate);
-    grid->addLayout(buttonRow, 4, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    m_duplicatePanel->hide();
-    return m_duplicatePanel;
-}
-
-QFrame *CapturePage::buildBatchPanel()
-{
     // Floats over the page beside the batch field, like a drop-down list.
-    m_batchPanel = new QFrame(this);
-    m_batchPanel->setObjectName(QStringLiteral("panChargen"));
-    auto *title = new QLabel(QStringLiteral("<b>Aktuelle Chargen-Bestände:</b>"), m_batchPanel);
-    m_batchClose = pushButton(QStringLiteral("btnChargenClose"), QStringLiteral("X"), m_batchPanel);
-    m_batchClose->setToolTip(QStringLiteral("Schließen"));
-    m_batchClose->setFixedWidth(28);
-    m_batchClose->setFocusPolicy(Qt::NoFocus);
-    m_batchModel = new CaptureBatchModel(context().regional(), this);
-    m_batchGrid = gridView(QStringLiteral("grdErfChargen"), m_batchModel, m_batchPanel);
-    setGridColumnWidths(m_batchGrid, {18, 11, 14});
-    m_batchGrid->horizontalHeader()->setStretchLastSection(true);
-    m_batchOk = pushButton(QStringLiteral("btnChargenOk"), QStringLiteral("Übernehmen"), m_batchPanel);
-
-    connect(m_batchClose, &QPushButton::clicked, this, &CapturePage::hideBatchPanel);
-    connect(m_batchOk, &QPushButton::clicked, this, [this] { takeBatchRow(true); });
-    connect(m_batchGrid, &QTableView::doubleClicked, this, [this] { takeBatchRow(false); });
-
-    auto *layout = new QVBoxLayout(m_batchPanel);
-    layout->setContentsMargins(8, 6, 8, 8);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(title, 1);
-    titleRow->addWidget(m_batchClose);
-    layout->addLayout(titleRow);
-    layout->addWidget(m_batchGrid, 1);
-    auto *okRow = new QHBoxLayout;
-    auto *okText = new QLabel(QStringLiteral("Charge auswählen und ENTER drücken oder hier klicken:"), m_batchPanel);
-    okText->setWordWrap(true);
-    okRow->addWidget(okText, 1);
-    okRow->addWidget(m_batchOk);
-    layout->addLayout(okRow);
-    m_batchPanel->resize(430, 230);
-    m_batchPanel->hide();
-    return m_batchPanel;
-}
-
-QFrame *CapturePage::buildProductionPanel()
-{
-    m_productionPanel = new QFrame(this);
-    m_productionPanel->setObjectName(QStringLiteral("panErfFertigung"));
-    auto *title = new QLabel(QStringLiteral("<b>Reserviert für Fertigung:</b>"), m_productionPanel);
-    m_reserved = new QLabel(m_productionPanel);
-    m_reserved->setObjectName(QStringLiteral("labErfReserviertFertigung"));
-    QFont reservedFont = m_reserved->font();
-    reservedFont.setBold(true);
-    reservedFont.setPointSizeF(reservedFont.pointSizeF() * 1.2);
-    m_reserved->setFont(reservedFont);
-    m_addReserved = pushButton(QStringLiteral("btnFertResMengeAdd"), QStringLiteral("Menge dazu-addieren!"), m_productionPanel);
-    m_archive = pushButton(QStringLiteral("btnFertResArchivieren"), QStringLiteral("Auftr.archivieren"), m_productionPanel);
-    m_positionModel = new ProductionPositionModel(context().regional(), this);
-    m_positionGrid = gridView(QStringLiteral("grdFerAgPos"), m_positionModel, m_productionPanel);
-    m_positionGrid->setToolTip(QStringLiteral("Noch nicht gefertigte Fertigungsauftragspositionen. "
-                                              "Menge mit Doppelklick zur Erfassungsmenge addieren!"));
-    QList<int> widths;
-    for (int column = 0; column < m_positionModel->columnCount(); ++column)
-        widths.append(ProductionPositionModel::columnWidthInCharacters(column));
-    setGridColumnWidths(m_positionGrid, widths);
-    m_positionGrid->setMinimumHeight(80);
-    m_positionGrid->setMaximumHeight(120);
-
-    connect(m_addReserved, &QPushButton::clicked, this, &CapturePage::addReservedQuantity);
-    connect(m_archive, &QPushButton::clicked, this, &CapturePage::archiveSelectedOrder);
-    connect(m_positionGrid, &QTableView::doubleClicked, this, &CapturePage::addSelectedPosition);
-
-    auto *layout = new QVBoxLayout(m_productionPanel);
-    layout->setContentsMargins(8, 6, 8, 8);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(title);
-    titleRow->addWidget(m_reserved);
-    titleRow->addStretch(1);
-    layout->addLayout(titleRow);
-    layout->addWidget(m_positionGrid);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(m_addReserved);
-    buttonRow->addWidget(m_archive);
-    buttonRow->addStretch(1);
-    layout->addLayout(buttonRow);
-    m_productionPanel->hide();
-    return m_productionPanel;
+    m_batchPanel = new BatchListPanel(context().regional(), this);
+    connect(m_batchPanel, &BatchListPanel::takeRequested, this, &CapturePage::takeBatchRow);
+    connect(m_batchPanel, &BatchListPanel::closeRequested, this, &CapturePage::hideBatchPanel);
 }
 
 QWidget *CapturePage::buildHistory()
@@ -585,9 +429,11 @@ void CapturePage::setUpTabOrder()
         m_location,     m_number,        m_articleNumber,  m_runningNumber, m_type,
         m_description,  m_manufacturer,  m_serial,         m_total,         m_rental,
         m_available,    m_notAvailable,  m_sale,           m_batch,         m_batchChoose,
-        m_remark,       m_ok,            m_mark,           m_searchAfterOk, m_additional,
-        m_takeAdditional, m_closeDuplicate, m_batchGrid,   m_batchOk,       m_positionGrid,
-        m_addReserved,  m_archive,       m_searchArticle,  m_mobile,        m_import,
+        m_remark,       m_ok,            m_mark,           m_searchAfterOk,
+        m_duplicateHint->additionalField(), m_duplicateHint->takeButton(), m_duplicateHint->closeButton(),
+        m_batchPanel->grid(), m_batchPanel->okButton(), m_productionPanel->grid(),
+        m_productionPanel->addReservedButton(), m_productionPanel->archiveButton(),
+        m_searchArticle,  m_mobile,        m_import,
         backButton(),
     };
     for (int i = 1; i < order.size(); ++i)
@@ -600,8 +446,9 @@ void CapturePage::watchKeys()
         m_location,   m_number,       m_articleNumber, m_runningNumber, m_type,          m_description,
         m_manufacturer, m_serial,     m_total,         m_rental,        m_available,     m_notAvailable,
         m_sale,       m_batch,        m_batchChoose,   m_remark,        m_ok,            m_mark,
-        m_additional, m_takeAdditional, m_closeDuplicate, m_batchGrid,  m_batchOk,       m_addReserved,
-        m_archive,    m_searchArticle, m_duplicateTitle, m_duplicateLink,
+        m_duplicateHint->additionalField(), m_duplicateHint->takeButton(), m_duplicateHint->closeButton(),
+        m_batchPanel->grid(), m_batchPanel->okButton(), m_productionPanel->addReservedButton(),
+        m_productionPanel->archiveButton(), m_searchArticle,
     };
     for (QWidget *w : watched)
         w->installEventFilter(this);
@@ -652,7 +499,7 @@ void CapturePage::resizeEvent(QResizeEvent *event)
 bool CapturePage::handleEscape()
 {
     QWidget *focus = QApplication::focusWidget();
-    if (isIn(focus, m_batchGrid)) {
+    if (isIn(focus, m_batchPanel->grid())) {
         hideBatchPanel();
         return true;
     }
@@ -759,12 +606,6 @@ bool CapturePage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
-    case QEvent::MouseButtonRelease:
-        if (watched == m_duplicateTitle || watched == m_duplicateLink) {
-            cancelEarlierBooking();
-            return true;
-        }
-        break;
     default:
         break;
     }
@@ -783,7 +624,7 @@ bool CapturePage::handleKey(QWidget *target, QKeyEvent *event)
         }
         return false;
     }
-    if (target == m_batchGrid) {
+    if (target == m_batchPanel->grid()) {
         if (enter) {
             takeBatchRow(true);
             return true;
@@ -919,7 +760,7 @@ void CapturePage::clearCaptureFields()
     m_number->clear();
     m_remark->clear();
     clearArticleData();
-    hideDuplicateHint();
+    m_duplicateHint->hide();
     hideBatchPanel();
     m_productionPanel->hide();
 }
@@ -951,9 +792,9 @@ void CapturePage::showLookup(const CaptureLookup &lookup, const QString &typed)
     if (lookup.found() && !lookup.bookedByArticle())
         m_number->setText(lookup.number);
     if (lookup.previousTotal)
-        showDuplicateHint(*lookup.previousTotal);
+        m_duplicateHint->showFor(*lookup.previousTotal);
     else
-        hideDuplicateHint();
+        m_duplicateHint->hide();
     if (lookup.found()) {
         // Before the article is shown: a refusal there clears it again.
         m_bookedByArticle = lookup.bookedByArticle();
@@ -1033,19 +874,19 @@ void CapturePage::showLookedUpArticle(const CaptureLookup &lookup)
         m_batchGroup->show();
         loadBatches();
         m_batch->setEditText(QString());
-        hideDuplicateHint();
+        m_duplicateHint->hide();
     } else {
         m_batchGroup->hide();
         hideBatchPanel();
     }
-    showProductionReservation(lookup.articleNumber);
+    m_productionPanel->showFor(lookup.articleNumber);
 
     if (lookup.batchObligation)
         TryFocus(m_batch, true);
     else if (lookup.singlePieceBooking)
         TryFocus(m_ok, false);
-    else if (!m_duplicatePanel->isHidden())
-        TryFocus(m_additional, true);
+    else if (!m_duplicateHint->isHidden())
+        TryFocus(m_duplicateHint->additionalField(), true);
     else
         TryFocus(m_total, true);
 }
@@ -1061,10 +902,10 @@ void CapturePage::totalLeft()
     setQuantities(q);
     if (letter != QLatin1String("V"))
         return;
-    if (m_duplicatePanel->isHidden())
+    if (m_duplicateHint->isHidden())
         TryFocus(m_sale, true);
     else
-        TryFocus(m_additional, true);
+        TryFocus(m_duplicateHint->additionalField(), true);
 }
 
 void CapturePage::availableLeft()
@@ -1163,18 +1004,6 @@ void CapturePage::addHistoryLine(const QString &line)
 // ---------------------------------------------------------------------------
 // Duplicate hint
 
-void CapturePage::showDuplicateHint(double previousTotal)
-{
-    m_previousTotal->setValue(previousTotal);
-    m_additional->setValue(0);
-    m_duplicatePanel->show();
-}
-
-void CapturePage::hideDuplicateHint()
-{
-    m_duplicatePanel->hide();
-}
-
 void CapturePage::cancelEarlierBooking()
 {
     if (!context().prompter().confirm(
@@ -1193,10 +1022,9 @@ void CapturePage::cancelEarlierBooking()
 void CapturePage::takeAdditionalQuantity()
 {
     CaptureQuantities q = quantities();
-    m_additional->interpretText();
-    addToPreviousCapture(q, m_previousTotal->value(), m_additional->value(), m_letter->text());
+    addToPreviousCapture(q, m_duplicateHint->previousTotal(), m_duplicateHint->additionalQuantity(), m_letter->text());
     setQuantities(q);
-    hideDuplicateHint();
+    m_duplicateHint->hide();
     TryFocus(m_ok, false);
 }
 
@@ -1213,9 +1041,7 @@ void CapturePage::loadBatches()
         m_batch->addItem(batch.number);
     m_batch->setCurrentIndex(-1);
     m_batch->setEditText(text);
-    m_batchModel->setBatches(batches);
-    if (!batches.isEmpty())
-        m_batchGrid->setCurrentIndex(m_batchModel->index(0, 0));
+    m_batchPanel->setBatches(batches);
 }
 
 void CapturePage::batchEntered()
@@ -1241,11 +1067,7 @@ void CapturePage::placeBatchPanel()
 void CapturePage::showBatchPanel()
 {
     placeBatchPanel();
-    m_batchPanel->show();
-    m_batchPanel->raise();
-    if (!m_batchGrid->currentIndex().isValid() && m_batchModel->rowCount() > 0)
-        m_batchGrid->setCurrentIndex(m_batchModel->index(0, 0));
-    m_batchGrid->setFocus(Qt::OtherFocusReason);
+    m_batchPanel->open();
 }
 
 void CapturePage::hideBatchPanel()
@@ -1264,16 +1086,15 @@ void CapturePage::hideBatchPanel()
 
 void CapturePage::takeBatchRow(bool thenClose)
 {
-    const int row = currentRow(m_batchGrid);
-    if (row < 0 || row >= m_batchModel->batches().size()) {
+    const std::optional<CaptureBatch> batch = m_batchPanel->currentBatch();
+    if (!batch) {
         if (thenClose)
             hideBatchPanel();
         return;
     }
-    const CaptureBatch batch = m_batchModel->batches().at(row);
-    m_batch->setEditText(batch.number);
+    m_batch->setEditText(batch->number);
     CaptureQuantities q = quantities();
-    takeCaptureBatch(q, batch.stock);
+    takeCaptureBatch(q, batch->stock);
     setQuantities(q);
     if (!thenClose)
         return;
@@ -1284,59 +1105,11 @@ void CapturePage::takeBatchRow(bool thenClose)
 // ---------------------------------------------------------------------------
 // Production orders
 
-double CapturePage::showProductionReservation(const QString &articleNumber)
+void CapturePage::addToSale(double quantity)
 {
-    Query query(context().db(), QStringLiteral("qryFerAgPos"));
-    const double reserved = productionReservation(query, articleNumber);
-    if (reserved > 0) {
-        m_positionModel->setPositions(productionPositions(query, articleNumber));
-        m_addReserved->setEnabled(true);
-        m_archive->setEnabled(true);
-        m_reserved->setText(context().regional().formatQuantity(reserved));
-        m_productionPanel->show();
-    } else {
-        m_productionPanel->hide();
-    }
-    return reserved;
-}
-
-void CapturePage::addReservedQuantity()
-{
-    const double reserved = showProductionReservation(m_articleNumber->text());
     CaptureQuantities q = quantities();
-    addCaptureSale(q, reserved);
+    addCaptureSale(q, quantity);
     setQuantities(q);
-    m_addReserved->setEnabled(false);
-    m_archive->setEnabled(false);
-}
-
-void CapturePage::addSelectedPosition()
-{
-    const int row = currentRow(m_positionGrid);
-    if (row < 0 || row >= m_positionModel->positions().size())
-        return;
-    const ProductionPosition &position = m_positionModel->positions().at(row);
-    const double rest = position.required - position.consumed;
-    if (rest <= 0)
-        return;
-    CaptureQuantities q = quantities();
-    addCaptureSale(q, rest);
-    setQuantities(q);
-}
-
-void CapturePage::archiveSelectedOrder()
-{
-    const int row = currentRow(m_positionGrid);
-    if (row < 0 || row >= m_positionModel->positions().size())
-        return;
-    const int order = m_positionModel->positions().at(row).orderNumber;
-    if (order <= 0)
-        return;
-    if (!context().prompter().confirm(QStringLiteral("Wollen Sie diesen Fertigungsauftrag\r\njetzt wirklich archivieren?")))
-        return;
-    Query query(context().db(), QStringLiteral("qryFerAgPos"));
-    archiveProductionOrder(query, order);
-    showProductionReservation(m_articleNumber->text());
 }
 
 } // namespace vk

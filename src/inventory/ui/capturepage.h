@@ -13,27 +13,26 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 
 namespace vk {
 
-class CaptureBatchModel;
+class BatchListPanel;
 class CaptureQuantityBox;
-class ProductionPositionModel;
+class DuplicateHintPanel;
+class ProductionOrdersPanel;
 struct BookingRow;
 
 // The page "Erfassung": one booking after another at scanner speed. The
 // number is looked up, the quantities proposed and split, and OK writes the
 // current booking, replacing an earlier one of the same number. The
 // duplicate hint, the batch list and the production-order reservation are
-// panels of the page.
+// panels of their own; the page routes the focus between them and saves.
 class CapturePage : public PageWidget
 {
     Q_OBJECT
@@ -93,9 +92,7 @@ private:
     QGroupBox *buildQuantityGroup();
     QGroupBox *buildBatchGroup();
     QGroupBox *buildRemarkGroup();
-    QFrame *buildDuplicatePanel();
-    QFrame *buildBatchPanel();
-    QFrame *buildProductionPanel();
+    void buildPanels();
     QWidget *buildHistory();
     void setUpTabOrder();
     void watchKeys();
@@ -137,8 +134,6 @@ private:
     void addHistoryLine(const QString &line);
 
     // Duplicate hint
-    void showDuplicateHint(double previousTotal);
-    void hideDuplicateHint();
     void cancelEarlierBooking();
     void takeAdditionalQuantity();
 
@@ -151,10 +146,7 @@ private:
     void takeBatchRow(bool thenClose);
 
     // Production orders
-    double showProductionReservation(const QString &articleNumber);
-    void addReservedQuantity();
-    void addSelectedPosition();
-    void archiveSelectedOrder();
+    void addToSale(double quantity);
 
     QComboBox *m_location = nullptr;
     QDateEdit *m_date = nullptr;
@@ -193,26 +185,9 @@ private:
     QPushButton *m_mobile = nullptr;
     QPushButton *m_import = nullptr;
 
-    QFrame *m_duplicatePanel = nullptr;
-    QLabel *m_duplicateTitle = nullptr;
-    QLabel *m_duplicateLink = nullptr;
-    CaptureQuantityBox *m_previousTotal = nullptr;
-    CaptureQuantityBox *m_additional = nullptr;
-    QPushButton *m_takeAdditional = nullptr;
-    QPushButton *m_closeDuplicate = nullptr;
-
-    QFrame *m_batchPanel = nullptr;
-    QTableView *m_batchGrid = nullptr;
-    CaptureBatchModel *m_batchModel = nullptr;
-    QPushButton *m_batchOk = nullptr;
-    QPushButton *m_batchClose = nullptr;
-
-    QFrame *m_productionPanel = nullptr;
-    QLabel *m_reserved = nullptr;
-    QPushButton *m_addReserved = nullptr;
-    QPushButton *m_archive = nullptr;
-    QTableView *m_positionGrid = nullptr;
-    ProductionPositionModel *m_positionModel = nullptr;
+    DuplicateHintPanel *m_duplicateHint = nullptr;
+    BatchListPanel *m_batchPanel = nullptr;
+    ProductionOrdersPanel *m_productionPanel = nullptr;
 
     bool m_articleFieldsOpen = false;
     // The article shown is booked without an inventory number (no piece

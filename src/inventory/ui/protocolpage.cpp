@@ -3,6 +3,7 @@
 #include "session/appcontext.h"
 #include "widgets/columnlayout.h"
 #include "widgets/groupfilter.h"
+#include "widgets/rowgrid.h"
 #include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
@@ -208,14 +209,10 @@ void ProtocolPage::buildGrid()
     m_grid->setObjectName(QStringLiteral("grdProt"));
     m_grid->setModel(m_model);
     m_grid->setFont(ProtocolModel::gridFont());
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    setUpRowGrid(m_grid);
     m_grid->setAlternatingRowColors(false);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(ProtocolModel::gridFont()).height() + 6);
-    m_grid->verticalHeader()->setVisible(false);
 
     QHeaderView *header = m_grid->horizontalHeader();
     header->setFont(ProtocolModel::gridFont());
@@ -227,8 +224,7 @@ void ProtocolPage::buildGrid()
                                          " border: none; border-right: 1px solid #c0c0c0;"
                                          " border-bottom: 1px solid #c0c0c0; }")
                               .arg(ProtocolModel::titleBackground().name()));
-    // Two title lines.
-    header->setMinimumHeight(2 * QFontMetrics(ProtocolModel::gridFont()).lineSpacing() + 8);
+    setTitleLines(m_grid, 2);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { titleClicked(m_model->fieldName(column)); });
     applyDefaultColumnWidths();

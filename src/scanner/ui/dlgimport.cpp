@@ -3,10 +3,10 @@
 #include "session/appcontext.h"
 #include "common/prompter.h"
 #include "db/query.h"
-#include "gridcolumns.h"
 #include "importdifferencemodel.h"
 #include "inventory/core/capturebooking.h"
 #include "dialoghelpers.h"
+#include "widgets/rowgrid.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -116,18 +116,10 @@ QWidget *TDlgImport::buildDifferencePage()
 
     m_dataPanel = new QFrame(page);
     m_dataPanel->setObjectName(QStringLiteral("panImpDaten"));
-    m_grid = new QTableView(m_dataPanel);
-    m_grid->setObjectName(QStringLiteral("grdINVENTURWERT"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setMinimumHeight(3 * m_grid->fontMetrics().height() + 10);
+    m_grid = createRowGrid(QStringLiteral("grdINVENTURWERT"), m_model, m_dataPanel);
+    setTitleLines(m_grid, 3);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_grid->setMinimumWidth(setGridColumnWidths(m_grid, ImportDifferenceModel::ColumnCount,
-                                                &ImportDifferenceModel::displayWidth));
+    m_grid->setMinimumWidth(setGridColumnWidths(m_grid, ImportDifferenceModel::columns()));
     auto *dataLayout = new QVBoxLayout(m_dataPanel);
     dataLayout->setContentsMargins(0, 0, 0, 0);
     dataLayout->addWidget(m_grid);

@@ -7,12 +7,12 @@
 #include "common/texthelpers.h"
 #include "db/query.h"
 #include "dlgportwahl.h"
-#include "gridcolumns.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/serialdevice.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "scantablemodel.h"
 #include "dialoghelpers.h"
+#include "widgets/rowgrid.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -262,18 +262,11 @@ QWidget *TDlgMobDat3::buildDataPage()
     toolbar->addStretch(1);
     toolbar->addWidget(test);
 
-    m_grid = new QTableView(page);
-    m_grid->setObjectName(QStringLiteral("grdScan"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setMinimumHeight(2 * m_grid->fontMetrics().height() + 8);
+    m_grid = createRowGrid(QStringLiteral("grdScan"), m_model, page);
+    setTitleLines(m_grid, 2);
     // Dates need their digits, whatever the column's width in characters says.
     const int dateCharacters = m_ctx.regional().formatDate(QDate(2000, 12, 31)).size() + 1;
-    m_grid->setMinimumWidth(setGridColumnWidths(m_grid, ScanTableModel::ColumnCount, [dateCharacters](int c) {
+    m_grid->setMinimumWidth(setGridColumnWidths(m_grid, [dateCharacters](int c) {
         const int width = ScanTableModel::displayWidth(c);
         return c == ScanTableModel::BUCHDATUM ? std::max(width, dateCharacters) : width;
     }));

@@ -8,26 +8,24 @@ namespace vk {
 
 namespace {
 
-struct ColumnInfo
+// The columns in the order of Column; the stock columns are numbers.
+const QList<GridColumn> &differenceColumns()
 {
-    const char *name;
-    const char *title; // "~" starts a new title line
-    int width;
-};
-
-const ColumnInfo kColumns[ImportDifferenceModel::ColumnCount] = {
-    {"ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14},
-    {"ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13},
-    {"BEZEICHNUNG", "Bezeichnung", 39},
-    {"TYP", "Typ", 20},
-    {"FILIALE", "Filiale", 5},
-    {"BESTAND_SOLL_M", "SOLL~Miete", 10},
-    {"MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10},
-    {"MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10},
-    {"MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10},
-    {"BESTAND_SOLL_V", "SOLL~Verkauf", 10},
-    {"BESTANDAKTVERK", "Ist~Verkauf", 10},
-};
+    static const QList<GridColumn> columns{
+        textColumn("ARTNR", "Art.Nr.~lt. Soll-Tabelle", 14),
+        textColumn("ARTNR_1", "Art.Nr.~lt. Artikel-~Stammdaten", 13),
+        textColumn("BEZEICHNUNG", "Bezeichnung", 39),
+        textColumn("TYP", "Typ", 20),
+        textColumn("FILIALE", "Filiale", 5),
+        numberColumn("BESTAND_SOLL_M", "SOLL~Miete", 10),
+        numberColumn("MARTFILBESTAND_BESTANDSOLL", "Ist-Bestand~dispon.~bar", 10),
+        numberColumn("MARTFILBESTAND_BESTANDNICHTDISP", "Ist-Bestand~nicht-~dispon.", 10),
+        numberColumn("MARTFILBESTAND_GESBESTAND", "Ist-Bestand~Miete~Gesamt", 10),
+        numberColumn("BESTAND_SOLL_V", "SOLL~Verkauf", 10),
+        numberColumn("BESTANDAKTVERK", "Ist~Verkauf", 10),
+    };
+    return columns;
+}
 
 const QColor kFaultColour(255, 255, 119);
 
@@ -39,14 +37,19 @@ ImportDifferenceModel::ImportDifferenceModel(const RegionalSettings &regional, Q
 {
 }
 
+const QList<GridColumn> &ImportDifferenceModel::columns()
+{
+    return differenceColumns();
+}
+
 QString ImportDifferenceModel::columnName(int column)
 {
-    return QString::fromLatin1(kColumns[column].name);
+    return differenceColumns().at(column).field;
 }
 
 int ImportDifferenceModel::displayWidth(int column)
 {
-    return kColumns[column].width;
+    return differenceColumns().at(column).width;
 }
 
 bool ImportDifferenceModel::isFaultyCell(const ImportDifference &row, int column)
@@ -99,7 +102,9 @@ QVariant ImportDifferenceModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return isFaultyCell(row, index.column()) ? QVariant(kFaultColour) : QVariant();
     case Qt::TextAlignmentRole:
-        return index.column() >= BESTAND_SOLL_M ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return differenceColumns().at(index.column()).format == CellFormat::Number
+                   ? QVariant(int(differenceColumns().at(index.column()).alignment()))
+                   : QVariant();
     default:
         return QVariant();
     }
@@ -110,7 +115,7 @@ QVariant ImportDifferenceModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kColumns[section].title).replace(QLatin1Char('~'), QLatin1Char('\n'));
+        return differenceColumns().at(section).titleText();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return QVariant();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inventory/core/gridcolumn.h"
 #include "scanner/core/importdifferences.h"
 
 #include <QAbstractTableModel>
@@ -32,6 +33,8 @@ public:
 
     explicit ImportDifferenceModel(const RegionalSettings &regional, QObject *parent = nullptr);
 
+    // The grid's columns, in the order of Column.
+    static const QList<GridColumn> &columns();
     static QString columnName(int column);
     static int displayWidth(int column);
     // Whether the cell is marked as faulty.

@@ -8,21 +8,19 @@ namespace vk {
 
 namespace {
 
-struct ColumnInfo
+// The columns in the order of Column.
+const QList<GridColumn> &scanColumns()
 {
-    const char *name;
-    const char *title; // "~" starts the second title line
-    int width;
-};
-
-const ColumnInfo kColumns[ScanTableModel::ColumnCount] = {
-    {"BUCHNR", "Buch.-~Nr.", 6},          {"INVENTARNR", "Gescannte~Inv.Nr.", 13},
-    {"MENGE", "Menge", 5},                {"ARTNR", "Art.Nr.", 17},
-    {"LFDNR", "Lfd.~Nr", 4},              {"TYP", "Typ", 22},
-    {"BEZEICHNUNG", "Bez.", 32},          {"HERSTELLER", "Herst.", 9},
-    {"BUCHDATUM", "Buch.~Datum", 10},     {"BUCHZEIT", "Buch.~zeit", 5},
-    {"ARTIKELART", "Art", 11},            {"BUCHUSER", "Buch.~Benutzer", 0},
-};
+    static const QList<GridColumn> columns{
+        numberColumn("BUCHNR", "Buch.-~Nr.", 6),    textColumn("INVENTARNR", "Gescannte~Inv.Nr.", 13),
+        numberColumn("MENGE", "Menge", 5),          textColumn("ARTNR", "Art.Nr.", 17),
+        numberColumn("LFDNR", "Lfd.~Nr", 4),        textColumn("TYP", "Typ", 22),
+        textColumn("BEZEICHNUNG", "Bez.", 32),      textColumn("HERSTELLER", "Herst.", 9),
+        textColumn("BUCHDATUM", "Buch.~Datum", 10), textColumn("BUCHZEIT", "Buch.~zeit", 5),
+        textColumn("ARTIKELART", "Art", 11),        textColumn("BUCHUSER", "Buch.~Benutzer", 0),
+    };
+    return columns;
+}
 
 template<typename T>
 int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
@@ -52,15 +50,20 @@ ScanTableModel::ScanTableModel(const RegionalSettings &regional, QObject *parent
 {
 }
 
+const QList<GridColumn> &ScanTableModel::columns()
+{
+    return scanColumns();
+}
+
 QString ScanTableModel::columnName(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].name) : QString();
+    return column >= 0 && column < ColumnCount ? scanColumns().at(column).field : QString();
 }
 
 int ScanTableModel::columnByName(const QString &name)
 {
     for (int c = 0; c < ColumnCount; ++c) {
-        if (name.trimmed().compare(QLatin1String(kColumns[c].name), Qt::CaseInsensitive) == 0)
+        if (name.trimmed().compare(scanColumns().at(c).field, Qt::CaseInsensitive) == 0)
             return c;
     }
     return -1;
@@ -68,7 +71,7 @@ int ScanTableModel::columnByName(const QString &name)
 
 int ScanTableModel::displayWidth(int column)
 {
-    return kColumns[column].width;
+    return scanColumns().at(column).width;
 }
 
 QString ScanTableModel::articleKindText(const std::optional<int> &kind)
@@ -119,8 +122,8 @@ QVariant ScanTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return displayValue(m_rows.at(index.row()), index.column());
-    if (role == Qt::TextAlignmentRole && (index.column() == BUCHNR || index.column() == MENGE || index.column() == LFDNR))
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && scanColumns().at(index.column()).format == CellFormat::Number)
+        return int(scanColumns().at(index.column()).alignment());
     return QVariant();
 }
 
@@ -129,7 +132,7 @@ QVariant ScanTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kColumns[section].title).replace(QLatin1Char('~'), QLatin1Char('\n'));
+        return scanColumns().at(section).titleText();
     return QVariant();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inventory/core/gridcolumn.h"
 #include "scanner/core/scanrecord.h"
 
 #include <QAbstractTableModel>
@@ -33,6 +34,8 @@ public:
 
     explicit ScanTableModel(const RegionalSettings &regional, QObject *parent = nullptr);
 
+    // The grid's columns, in the order of Column.
+    static const QList<GridColumn> &columns();
     static QString columnName(int column);
     static int columnByName(const QString &name);
     // Width in characters; 0 for the column the grid does not show.

@@ -1,5 +1,6 @@
 #include "articlesearch.h"
 
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "db/database.h"
 #include "db/paramtable.h"
@@ -15,24 +16,41 @@ namespace vk {
 
 namespace {
 
+// The dialog's keys in its section, each with its default: the settings'
+// own defaults.
+const ArticleSearchSettings kDefaults;
+
+template<typename T>
+Preference<T> searchKey(const char *key, T defaultValue = {})
+{
+    return {kSettingsSection, QString::fromLatin1(key), defaultValue};
+}
+
+// One flag per kind of stock, the store articles ticked by default.
 struct StockKindKey
 {
     StockKind kind;
-    const char *key;
-    bool byDefault;
+    Preference<bool> ticked;
 };
 
 const StockKindKey kStockKindKeys[] = {
-    {StockKind::Store, "rbLagerArtikel", true},
-    {StockKind::Workshop, "rbWerkstattArtikel", false},
-    {StockKind::Asset, "rbInventarArtikel", false},
-    {StockKind::All, "rbAlleArtikel", false},
+    {StockKind::Store, searchKey("rbLagerArtikel", true)},
+    {StockKind::Workshop, searchKey("rbWerkstattArtikel", false)},
+    {StockKind::Asset, searchKey("rbInventarArtikel", false)},
+    {StockKind::All, searchKey("rbAlleArtikel", false)},
 };
 
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
+const Preference<QString> kMinimumLengthKey = searchKey("SearchBeg", kDefaults.minimumLength);
+const Preference<QString> kOrderByKey = searchKey("OrderBy", kDefaults.orderBy);
+const Preference<QString> kPieceOrderByKey = searchKey("OrderByEinzel", kDefaults.pieceOrderBy);
+const Preference<QString> kSearchKey = searchKey("Search", kDefaults.search);
+const Preference<int> kArticleKindKey = searchKey("ArtikelArt", kDefaults.articleKind);
+const Preference<int> kStatusKey = searchKey("cboSearchStatus", kDefaults.status);
+const Preference<QString> kMainGroupKey = searchKey("OberGruppe", kDefaults.mainGroup);
+const Preference<QString> kGroupKey = searchKey("Gruppe", kDefaults.group);
+const Preference<QString> kSubGroupKey = searchKey("Grupp2", kDefaults.subGroup);
+const Preference<bool> kOnlyWithStockKey = searchKey("chkNurMitBestand", kDefaults.onlyWithStock);
+const Preference<bool> kIntelliSearchKey = searchKey("chkIntelliSuche", kDefaults.intelliSearch);
 
 // Adds conditions, the first after "WHERE ", every further one after " AND ".
 class Conditions
@@ -108,22 +126,22 @@ ArticleSearchSettings ArticleSearchSettings::read(const ProfileFile &file)
 {
     ArticleSearchSettings s;
     for (const StockKindKey &k : kStockKindKeys) {
-        if (file.readBool(kSettingsSection, key(k.key), k.byDefault)) {
+        if (k.ticked.read(file)) {
             s.stockKind = k.kind;
             break;
         }
     }
-    s.minimumLength = file.readString(kSettingsSection, key("SearchBeg"), s.minimumLength);
-    s.orderBy = file.readString(kSettingsSection, key("OrderBy"), s.orderBy);
-    s.pieceOrderBy = file.readString(kSettingsSection, key("OrderByEinzel"), s.pieceOrderBy);
-    s.search = file.readString(kSettingsSection, key("Search"), s.search);
-    s.articleKind = file.readInteger(kSettingsSection, key("ArtikelArt"), 0);
-    s.status = file.readInteger(kSettingsSection, key("cboSearchStatus"), 0);
-    s.mainGroup = file.readString(kSettingsSection, key("OberGruppe"));
-    s.group = file.readString(kSettingsSection, key("Gruppe"));
-    s.subGroup = file.readString(kSettingsSection, key("Grupp2"));
-    s.onlyWithStock = file.readBool(kSettingsSection, key("chkNurMitBestand"), false);
-    s.intelliSearch = file.readBool(kSettingsSection, key("chkIntelliSuche"), false);
+    s.minimumLength = kMinimumLengthKey.read(file);
+    s.orderBy = kOrderByKey.read(file);
+    s.pieceOrderBy = kPieceOrderByKey.read(file);
+    s.search = kSearchKey.read(file);
+    s.articleKind = kArticleKindKey.read(file);
+    s.status = kStatusKey.read(file);
+    s.mainGroup = kMainGroupKey.read(file);
+    s.group = kGroupKey.read(file);
+    s.subGroup = kSubGroupKey.read(file);
+    s.onlyWithStock = kOnlyWithStockKey.read(file);
+    s.intelliSearch = kIntelliSearchKey.read(file);
     for (const IntelliSearchColumn &column : intelliSearchColumns()) {
         if (file.readBool(kIntelliSettingsSection, column.expression, false))
             s.tickedIntelliColumns << column.expression;
@@ -134,18 +152,18 @@ ArticleSearchSettings ArticleSearchSettings::read(const ProfileFile &file)
 void ArticleSearchSettings::write(ProfileFile &file) const
 {
     for (const StockKindKey &k : kStockKindKeys)
-        file.writeBool(kSettingsSection, key(k.key), stockKind == k.kind);
-    file.writeString(kSettingsSection, key("SearchBeg"), minimumLength);
-    file.writeString(kSettingsSection, key("OrderBy"), orderBy);
-    file.writeString(kSettingsSection, key("OrderByEinzel"), pieceOrderBy);
-    file.writeString(kSettingsSection, key("Search"), search);
-    file.writeInteger(kSettingsSection, key("ArtikelArt"), articleKind);
-    file.writeInteger(kSettingsSection, key("cboSearchStatus"), status);
-    file.writeString(kSettingsSection, key("OberGruppe"), mainGroup);
-    file.writeString(kSettingsSection, key("Gruppe"), group);
-    file.writeString(kSettingsSection, key("Grupp2"), subGroup);
-    file.writeBool(kSettingsSection, key("chkNurMitBestand"), onlyWithStock);
-    file.writeBool(kSettingsSection, key("chkIntelliSuche"), intelliSearch);
+        k.ticked.write(file, stockKind == k.kind);
+    kMinimumLengthKey.write(file, minimumLength);
+    kOrderByKey.write(file, orderBy);
+    kPieceOrderByKey.write(file, pieceOrderBy);
+    kSearchKey.write(file, search);
+    kArticleKindKey.write(file, articleKind);
+    kStatusKey.write(file, status);
+    kMainGroupKey.write(file, mainGroup);
+    kGroupKey.write(file, group);
+    kSubGroupKey.write(file, subGroup);
+    kOnlyWithStockKey.write(file, onlyWithStock);
+    kIntelliSearchKey.write(file, intelliSearch);
     // Every column is written, so a column ticked earlier reads as unticked.
     for (const IntelliSearchColumn &column : intelliSearchColumns())
         file.writeBool(kIntelliSettingsSection, column.expression, tickedIntelliColumns.contains(column.expression));

@@ -1,38 +1,11 @@
 #pragma once
 
-#include "db/sqldialect.h"
+#include "inventory/core/gridcolumn.h"
 
 #include <QList>
 #include <QString>
-#include <QVariant>
-#include <functional>
 
 namespace vk {
-
-// How a grid shows a column's value.
-enum class CellFormat {
-    Text,
-    Number, // general float format
-    Money,  // "0,.00"
-    Check,  // 1 = ticked
-    Date,
-};
-
-// Reads a column of the same row by name.
-using RowValue = std::function<QVariant(const QString &field)>;
-
-// One column of a grid: the result column it shows, its title ("~" breaks
-// the line), its width in characters and how it is shown. A computed column
-// has no result column of its own.
-struct GridColumn
-{
-    QString field;
-    QString title;
-    int width = 10;
-    CellFormat format = CellFormat::Text;
-    ColumnKind kind = ColumnKind::Text; // data kind, for searching in it
-    QVariant (*compute)(const RowValue &row) = nullptr;
-};
 
 // The article list of the article search, in its order.
 const QList<GridColumn> &articleGridColumns();

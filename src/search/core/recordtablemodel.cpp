@@ -122,9 +122,7 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
             return value(index.row(), column.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (column.format == CellFormat::Number || column.format == CellFormat::Money)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant::fromValue(column.alignment());
     default:
         return {};
     }
@@ -136,10 +134,8 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     const GridColumn &column = m_columns.at(section);
     switch (role) {
-    case Qt::DisplayRole: {
-        QString title = column.title;
-        return title.replace(QLatin1Char('~'), QLatin1Char('\n'));
-    }
+    case Qt::DisplayRole:
+        return column.titleText();
     case Qt::ToolTipRole:
         return column.field;
     case Qt::BackgroundRole:

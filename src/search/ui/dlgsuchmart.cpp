@@ -2,6 +2,7 @@
 
 #include "session/appcontext.h"
 #include "widgets/columnlayout.h"
+#include "widgets/rowgrid.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
@@ -42,6 +43,10 @@ namespace {
 
 const QColor kGroupLabelOff(124, 124, 124);
 
+// The dialog keeps its grids' layouts in a file of its own, as
+// "ARTNR=95,TYP=150,..." without the hidden columns.
+const ColumnLayoutFormat kSearchLayoutFormat{QStringLiteral(","), QLatin1Char('='), true};
+
 // The search field turns what is typed into upper case, one character for
 // one, as the database's UPPER does.
 class UpperCaseValidator : public QValidator
@@ -78,12 +83,6 @@ QLabel *valueLabel(const QString &name, const QString &hint, QWidget *parent)
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
-}
-
-QString textBefore(const QString &text, QChar stop)
-{
-    const qsizetype at = text.indexOf(stop);
-    return at < 0 ? text : text.left(at);
 }
 
 // Article kinds of the drop-down and the radio group, index = ARTIKELART.
@@ -480,25 +479,16 @@ QWidget *TDlgSuchMArt::buildPieceArea()
 
 QTableView *TDlgSuchMArt::buildGrid(const QString &name, RecordTableModel *model)
 {
-    auto *grid = new QTableView(this);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableView *grid = createRowGrid(name, model, this);
     grid->setAlternatingRowColors(false);
     grid->setWordWrap(false);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->verticalHeader()->hide();
     QHeaderView *header = grid->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSectionsMovable(true);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setMinimumHeight(2 * grid->fontMetrics().height() + 8);
-    const int charWidth = grid->fontMetrics().averageCharWidth();
-    for (int i = 0; i < model->columns().size(); ++i)
-        header->resizeSection(i, model->columns().at(i).width * charWidth + 8);
+    setTitleLines(grid, 2);
+    setGridColumnWidths(grid, model->columns());
     auto markChanged = [this, grid] {
         if (!m_applyingLayout)
             m_layoutChanged[grid] = true;
@@ -623,19 +613,12 @@ void TDlgSuchMArt::saveLayout(QTableView *grid, bool force)
 {
     if (!force && !m_layoutChanged.value(grid))
         return;
-    // Column order and widths, by field: "ARTNR=95,TYP=150,...".
     const auto *model = static_cast<RecordTableModel *>(grid->model());
-    const QHeaderView *header = grid->horizontalHeader();
-    QStringList entries;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
-            continue;
-        entries << model->columns().at(logical).field + QLatin1Char('=') + QString::number(header->sectionSize(logical));
-    }
+    const QString layout = columnLayoutText(
+        grid->horizontalHeader(), [model](int column) { return model->columns().at(column).field; }, kSearchLayoutFormat);
     ProfileFile file(layoutFile());
     file.load();
-    file.writeString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), key("Columns"), entries.join(QLatin1Char(',')));
+    file.writeString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), key("Columns"), layout);
     file.save();
 }
 
@@ -651,18 +634,10 @@ void TDlgSuchMArt::applyStoredLayout(QTableView *grid)
     if (stored.isEmpty())
         return;
     const auto *model = static_cast<RecordTableModel *>(grid->model());
-    QHeaderView *header = grid->horizontalHeader();
     m_applyingLayout = true;
-    int visual = 0;
-    for (const QString &entry : stored.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int logical = model->columnOf(textBefore(entry, QLatin1Char('=')));
-        bool ok = false;
-        const int width = entry.section(QLatin1Char('='), 1).toInt(&ok);
-        if (logical < 0 || !ok)
-            continue;
-        header->moveSection(header->visualIndex(logical), visual++);
-        header->resizeSection(logical, std::clamp(width, kMinStoredColumnWidth, kMaxStoredColumnWidth));
-    }
+    applyColumnLayoutText(
+        grid->horizontalHeader(), stored, [model](const QString &field) { return model->columnOf(field); },
+        kSearchLayoutFormat);
     m_applyingLayout = false;
 }
 

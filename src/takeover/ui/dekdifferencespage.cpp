@@ -3,6 +3,7 @@
 #include "session/appcontext.h"
 #include "session/login.h"
 #include "widgets/columnlayout.h"
+#include "widgets/rowgrid.h"
 #include "common/profilefile.h"
 #include "db/query.h"
 #include "search/core/recordtablemodel.h"
@@ -101,15 +102,8 @@ DekDifferencesPage::DekDifferencesPage(AppContext &ctx, QWidget *parent)
     body()->addLayout(row);
 
     m_model = new RecordTableModel(dekGridColumns(), ctx.regional(), this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("grdDekDiff"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = createRowGrid(QStringLiteral("grdDekDiff"), m_model, this);
     m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     const int boldFrom = m_model->columnOf(QStringLiteral("INVENTURWERT_DEKPREIS"));
@@ -121,12 +115,8 @@ DekDifferencesPage::DekDifferencesPage(AppContext &ctx, QWidget *parent)
             return look;
         },
         m_grid));
-    // The widths in characters, but never narrower than the column's title.
-    QHeaderView *header = m_grid->horizontalHeader();
-    const int charWidth = m_grid->fontMetrics().averageCharWidth();
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        header->resizeSection(i, qMax(m_model->columns().at(i).width * charWidth + 8, header->sectionSizeHint(i)));
-    header->setStretchLastSection(true);
+    setGridColumnWidths(m_grid, m_model->columns());
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     body()->addWidget(m_grid, 1);
 
     showInventoryName(ctx.period().name);

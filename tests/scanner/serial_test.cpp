@@ -1,7 +1,7 @@
 #include "printers.h"
 #include "ptypair.h"
 #include "platform/termiosextras.h"
-#include "scanner/core/tserial.h"
+#include "scanner/core/serial.h"
 #include "support/scriptedprompter.h"
 
 #include <QCoreApplication>
