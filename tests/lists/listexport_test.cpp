@@ -155,6 +155,8 @@ TEST(ListExport, WorkbookHoldsValuesInTheDocumentsRows)
     EXPECT_EQ(sheet.text(10, 0), QStringLiteral("Inventur-Erfassung ohne Artikel"));
     EXPECT_EQ(sheet.text(11, 0), QStringLiteral("ArtNr."));
     EXPECT_EQ(sheet.text(12, 0), QStringLiteral("XY-1"));
+    // Nothing is left beside the workbook.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     // The sheet is named after the list.
     EXPECT_TRUE(unzipEntry(xlsx, QStringLiteral("xl/workbook.xml")).contains("name=\"Z\xC3\xA4hlliste\""));
 }
