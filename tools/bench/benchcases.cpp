@@ -24,6 +24,7 @@
 #include "lists/ui/pagedocument.h"
 #include "takeover/core/takeover.h"
 #include "takeover/core/takeoverlist.h"
+#include "progress/core/countprogress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -263,6 +264,26 @@ Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter
                 BuildTakeOverList(db, prompter, ctx, TakeOverListOptions());
             break;
         }
+    });
+}
+
+// One refresh of the progress page: its statements on an open connection,
+// the tree built. The floor is one plain count of the bookings that count.
+Measured runProgress(Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    ChildDatabase connection(stores.config(Store::Demo), prompter);
+    Database &db = connection.db();
+    ProgressContext ctx;
+    ctx.period = readPeriod(db);
+    return timed(connection, [&] {
+        if (variant == Variant::Floor) {
+            streamRows(db, {QStringLiteral("select count(*) from ~INVENTUR INVENTUR where ")
+                                + countedBookingsCondition(db.format(), ctx, QStringLiteral("INVENTUR"))});
+            return;
+        }
+        const CountProgress progress = ReadCountProgress(db, ctx);
+        if (progress.tree(false).isEmpty())
+            throw std::runtime_error("no progress figures");
     });
 }
 
@@ -554,6 +575,9 @@ const QList<CaseInfo> &benchCases()
         {CaseId::Startup, QStringLiteral("startup"), QStringLiteral("Start bis Hauptfenster"),
          QStringLiteral("VkInventur /U /P bis das Hauptfenster gezeigt ist"), QString(),
          QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
+        {CaseId::Progress, QStringLiteral("progress"), QStringLiteral("Zählfortschritt, eine Aktualisierung"),
+         QStringLiteral("ReadCountProgress (Stücke, Mengenartikel, Zähler) und Baum"), QString(),
+         QStringLiteral("select count(*) der zählenden Erfassungen (Buchungsart 1, 2 im Zeitraum)"), false},
     };
     return cases;
 }
@@ -622,6 +646,7 @@ std::optional<Store> storeRead(CaseId id)
         return Store::Million;
     case CaseId::Preview:
     case CaseId::Pdf:
+    case CaseId::Progress:
         return Store::Demo;
     case CaseId::TakeOver:
     case CaseId::Startup:
@@ -664,6 +689,9 @@ int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int ar
         case CaseId::Preview:
         case CaseId::Pdf:
             measured = runPaper(id, variant, stores, prompter);
+            break;
+        case CaseId::Progress:
+            measured = runProgress(variant, stores, prompter);
             break;
         }
         printResultLine(measured.ms, measured.statements);

@@ -15,6 +15,7 @@
 #include "lists/core/pagesetup.h"
 #include "lists/ui/listpage.h"
 #include "lists/ui/pagedocument.h"
+#include "progress/core/progresslists.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
 #include "takeover/core/takeoverlist.h"
@@ -91,6 +92,10 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
     if (request.list == QLatin1String("count"))
         return WriteCountList(ctx.db(), ctx.prompter(), list,
                               CountListOptions::fromSettings(userSettings, ctx.mainGroups, storageLocationNames(ctx)));
+    if (request.list == QLatin1String("progress"))
+        return WriteProgressList(ctx.db(), ctx.prompter(), list);
+    if (request.list == QLatin1String("open"))
+        return WriteOpenPositionsList(ctx.db(), ctx.prompter(), list);
     if (request.list == QLatin1String("diff"))
         return WriteDifferenceList(ctx.db(), ctx.prompter(), list,
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,
@@ -128,9 +133,11 @@ int runList(AppContext &ctx, const HeadlessRequest &request)
             return 1;
         }
     }
-    const QString listName = request.list == QLatin1String("count") ? kCountListName
-                             : request.list == QLatin1String("diff") ? kDifferenceListName
-                                                                     : kTakeOverListName;
+    const QString listName = request.list == QLatin1String("count")      ? kCountListName
+                             : request.list == QLatin1String("diff")     ? kDifferenceListName
+                             : request.list == QLatin1String("progress") ? kProgressTitle
+                             : request.list == QLatin1String("open")     ? kOpenPositionsTitle
+                                                                         : kTakeOverListName;
     ListExport exporter(ctx.regional());
     for (const auto &[target, format] : {std::pair{request.xlsxFile, ListExportFormat::Workbook},
                                          std::pair{request.csvFile, ListExportFormat::Csv}}) {
@@ -217,7 +224,8 @@ HeadlessRequest parseHeadlessArguments(const QStringList &arguments)
             request.help = true;
         } else if (argument.startsWith(QLatin1String("--list="))) {
             request.list = value.toLower();
-            if (!QStringList{QStringLiteral("count"), QStringLiteral("diff"), QStringLiteral("takeover")}.contains(request.list))
+            if (!QStringList{QStringLiteral("count"), QStringLiteral("diff"), QStringLiteral("takeover"),
+                            QStringLiteral("progress"), QStringLiteral("open")}.contains(request.list))
                 request.error = argument;
         } else if (argument.startsWith(QLatin1String("--out="))) {
             request.outFile = value;
@@ -245,13 +253,14 @@ QString headlessUsage()
 {
     return QStringLiteral(
         "Aufruf ohne Fenster:\n"
-        "  VkInventur [/K=<INI-Datei ohne .INI>] /U=<Kurzname> /P=<Kennwort> --list=count|diff|takeover\n"
+        "  VkInventur [/K=<INI-Datei ohne .INI>] /U=<Kurzname> /P=<Kennwort> --list=count|diff|takeover|progress|open\n"
         "             [--out=<HTML-Datei>] [--pdf=<PDF-Datei>] [--xlsx=<Excel-Datei>] [--csv=<CSV-Datei>]\n"
         "             [--branch=<Filiale>]\n"
         "  VkInventur [/K=...] /U=<Kurzname> /P=<Kennwort> --import=<Buchungsdatei> [--branch=<Filiale>]\n"
         "  VkInventur --help\n\n"
         "  --list=count      Zählliste, --list=diff Differenzliste, --list=takeover Übernahme-Protokoll,\n"
-        "                    mit den Listen-Einstellungen des Benutzers (Abschnitt InvSettings).\n"
+        "                    mit den Listen-Einstellungen des Benutzers (Abschnitt InvSettings);\n"
+        "  --list=progress   Zählfortschritt, --list=open offene Positionen (noch nicht gezählt).\n"
         "  --out=DATEI       schreibt die Liste als HTML in DATEI.\n"
         "  --pdf=DATEI       druckt die Liste in DATEI (Seiteneinrichtung des Benutzers).\n"
         "  --xlsx=DATEI      speichert die Liste als Excel-Arbeitsmappe in DATEI.\n"
