@@ -14,6 +14,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
     libsqlite3-dev libgtest-dev libgmock-dev
+    # Excel workbooks of the lists
+    libxlsxwriter-dev
     # runtime: Qt SQL drivers and serial port
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc
     libqt6serialport6 tdsodbc unixodbc

@@ -6,6 +6,7 @@
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
 #include "support/scriptedprompter.h"
+#include "support/workbookreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,54 @@ TEST_F(CommandLineRun, ListsFollowTheUserSettingsAndGoIntoFiles)
         EXPECT_EQ(r.exitCode, 0) << list << r.err.toStdString();
         EXPECT_GT(QFileInfo(out).size(), 500) << list;
     }
+}
+
+// Each list leaves the program as workbook and CSV in one run; a target
+// that cannot be written fails the run.
+TEST_F(CommandLineRun, ListsGoIntoWorkbookAndCsv)
+{
+    ProgramRun help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--xlsx=")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--csv=")));
+    for (const char *list : {"count", "diff", "takeover", "progress", "open"}) {
+        const QString name = QString::fromLatin1(list);
+        const QString xlsx = dir.filePath(name + QStringLiteral(".xlsx"));
+        const QString csv = dir.filePath(name + QStringLiteral(".csv"));
+        const QString html = dir.filePath(name + QStringLiteral(".htm"));
+        ProgramRun r = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--list=") + name,
+                            QStringLiteral("--out=") + html, QStringLiteral("--xlsx=") + xlsx,
+                            QStringLiteral("--csv=") + csv, QStringLiteral("--branch=")});
+        ASSERT_EQ(r.exitCode, 0) << list << r.err.toStdString();
+        const test::WorkbookSheet sheet = test::readFirstSheet(xlsx);
+        ASSERT_TRUE(sheet.read) << list;
+        QFile text(csv);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QByteArray content = text.readAll();
+        ASSERT_TRUE(content.startsWith("\xEF\xBB\xBF")) << list;
+        const QStringList lines = QString::fromUtf8(content.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        // The same rows in both (the empty one under the head left aside),
+        // starting with the document's title.
+        int sheetRows = 0;
+        for (const auto &row : sheet.rows)
+            sheetRows += row.isEmpty() ? 0 : 1;
+        EXPECT_EQ(lines.size(), sheetRows) << list;
+        EXPECT_EQ(lines.value(0), sheet.text(0, 0)) << list;
+        EXPECT_FALSE(sheet.frozenTopLeft.isEmpty()) << list;
+        EXPECT_FALSE(sheet.autoFilter.isEmpty()) << list;
+    }
+    // The count list of the demo store lists pieces with running numbers.
+    const test::WorkbookSheet count = test::readFirstSheet(dir.filePath(QStringLiteral("count.xlsx")));
+    bool number = false;
+    for (const auto &row : count.rows) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            number = number || (it->type.isEmpty() && !it->value.isEmpty());
+    }
+    EXPECT_TRUE(number);
+
+    ProgramRun failed = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--list=count"),
+                             QStringLiteral("--csv=") + dir.filePath(QStringLiteral("fehlt/liste.csv"))});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("konnte nicht geschrieben werden")));
 }
 
 TEST_F(CommandLineRun, BookingFileIsBookedAndErrorsAreListed)

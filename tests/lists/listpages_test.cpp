@@ -7,6 +7,9 @@
 #include "lists/core/listwriter.h"
 #include "lists/ui/htmlviewer.h"
 #include "support/progressdriver.h"
+#include "support/workbookreader.h"
+#include "lists/core/listexport.h"
+#include "lists/core/listtablereader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -310,6 +313,66 @@ TEST_P(ListPages, LongListIsShownWhileItIsRead)
     const QString text = viewer->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Inventur-Zählliste Alle\nStand: 15.03.2024 09:30:05")));
     EXPECT_EQ(text.count(QStringLiteral("DPU 2550H")), rows);
+}
+
+// "Exportieren…" proposes the list's name in the last folder, saves what
+// the viewer shows in the chosen format, also after another list has
+// replaced the list file since.
+TEST_P(ListPages, ExportSavesTheShownListInTheChosenFormat)
+{
+    CountListPage page(*ctx);
+    page.startupListsReady();
+    page.show();
+    auto *exportButton = child<QPushButton>(&page, "btnExportZaehlliste");
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("Bitte erst die Liste erzeugen."));
+    prompter.clear();
+
+    QTest::mouseClick(child<QPushButton>(&page, "btnAnzZaehlliste"), Qt::LeftButton);
+    const QString folder = QDir(tempDir.path()).filePath(QStringLiteral("Ablage"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Without a suffix the file becomes a workbook.
+    prompter.answerFile(QDir(folder).filePath(QStringLiteral("zaehlen")));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(QFileInfo(prompter.proposedSavePath).fileName(),
+              ListExport::proposedFileName(QStringLiteral("Zählliste"), period.name, QDate::currentDate(),
+                                           ListExportFormat::Workbook));
+    EXPECT_TRUE(prompter.saveFilter.startsWith(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)")));
+    const WorkbookSheet sheet = readFirstSheet(QDir(folder).filePath(QStringLiteral("zaehlen.xlsx")));
+    ASSERT_TRUE(sheet.read);
+    ListTableReader reader;
+    ASSERT_TRUE(reader.open(QDir(ctx->listFolder).filePath(kCountListFileName)));
+    int documentRows = 1 + int(reader.headLines().size()) + 1;
+    int numbers = 0;
+    for (ListRow row; reader.next(row);)
+        ++documentRows;
+    EXPECT_EQ(sheet.rows.size(), documentRows);
+    for (const auto &row : sheet.rows) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            numbers += it->type.isEmpty() && !it->value.isEmpty() ? 1 : 0;
+    }
+    EXPECT_GT(numbers, 0) << "the running numbers of the pieces are numbers";
+
+    // The next export starts in the folder of the last one.
+    prompter.answerFile(QDir(folder).filePath(QStringLiteral("zaehlen.csv")));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(QFileInfo(prompter.proposedSavePath).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    QFile csv(QDir(folder).filePath(QStringLiteral("zaehlen.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBFInventur-Z\xC3\xA4hlliste Miete\r\n"));
+
+    // Another list written into the same file since (the take-over protocol
+    // shares it): the export still saves the list on the screen.
+    QFile list(QDir(ctx->listFolder).filePath(kCountListFileName));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write("<html><body><h1>Inventur-\xC3\x9Cbernahme-Protokoll</h1></body></html>");
+    list.close();
+    prompter.answerFile(QDir(folder).filePath(QStringLiteral("spaeter.csv")));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QFile later(QDir(folder).filePath(QStringLiteral("spaeter.csv")));
+    ASSERT_TRUE(later.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(later.readAll().startsWith("\xEF\xBB\xBFInventur-Z\xC3\xA4hlliste Miete\r\n"));
 }
 
 // The pages' behaviour does not depend on the engine; the engines are tested with the documents.

@@ -39,8 +39,10 @@ QString ScriptedPrompter::openFileName(const QString &, const QString &, const Q
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
-QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
+QString ScriptedPrompter::saveFileName(const QString &, const QString &folder, const QString &filter)
 {
+    proposedSavePath = folder;
+    saveFilter = filter;
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 

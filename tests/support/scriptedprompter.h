@@ -40,6 +40,9 @@ public:
     void answer(MsgResult result) { m_answers.enqueue(result); }
     void answerInput(std::optional<QString> text) { m_inputs.enqueue(text); }
     void answerFile(const QString &fileName) { m_files.enqueue(fileName); }
+    // What the last save dialog proposed: the path and the filter.
+    QString proposedSavePath;
+    QString saveFilter;
 
     QList<Shown> shown;
     int beeps = 0;

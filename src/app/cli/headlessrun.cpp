@@ -10,6 +10,7 @@
 #include "db/query.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
+#include "lists/core/listexport.h"
 #include "lists/core/listoptions.h"
 #include "lists/core/pagesetup.h"
 #include "lists/ui/listpage.h"
@@ -29,7 +30,8 @@ namespace {
 
 const QStringList kHeadlessSwitches = {QStringLiteral("--list="), QStringLiteral("--import="),
                                        QStringLiteral("--help"), QStringLiteral("--out="),
-                                       QStringLiteral("--pdf="), QStringLiteral("--branch=")};
+                                       QStringLiteral("--pdf="), QStringLiteral("--xlsx="),
+                                       QStringLiteral("--csv="), QStringLiteral("--branch=")};
 
 void printOut(const QString &text)
 {
@@ -131,6 +133,21 @@ int runList(AppContext &ctx, const HeadlessRequest &request)
             return 1;
         }
     }
+    const QString listName = request.list == QLatin1String("count")      ? kCountListName
+                             : request.list == QLatin1String("diff")     ? kDifferenceListName
+                             : request.list == QLatin1String("progress") ? kProgressTitle
+                             : request.list == QLatin1String("open")     ? kOpenPositionsTitle
+                                                                         : kTakeOverListName;
+    ListExport exporter(ctx.regional());
+    for (const auto &[target, format] : {std::pair{request.xlsxFile, ListExportFormat::Workbook},
+                                         std::pair{request.csvFile, ListExportFormat::Csv}}) {
+        if (target.isEmpty())
+            continue;
+        if (!exporter.write(file, listName, target, format)) {
+            printError(exporter.errorText());
+            return 1;
+        }
+    }
     printOut(request.outFile.isEmpty() ? file : request.outFile);
     return 0;
 }
@@ -214,6 +231,10 @@ HeadlessRequest parseHeadlessArguments(const QStringList &arguments)
             request.outFile = value;
         } else if (argument.startsWith(QLatin1String("--pdf="))) {
             request.pdfFile = value;
+        } else if (argument.startsWith(QLatin1String("--xlsx="))) {
+            request.xlsxFile = value;
+        } else if (argument.startsWith(QLatin1String("--csv="))) {
+            request.csvFile = value;
         } else if (argument.startsWith(QLatin1String("--branch="))) {
             request.branchGiven = true;
             request.branch = value;
@@ -233,7 +254,8 @@ QString headlessUsage()
     return QStringLiteral(
         "Aufruf ohne Fenster:\n"
         "  VkInventur [/K=<INI-Datei ohne .INI>] /U=<Kurzname> /P=<Kennwort> --list=count|diff|takeover|progress|open\n"
-        "             [--out=<HTML-Datei>] [--pdf=<PDF-Datei>] [--branch=<Filiale>]\n"
+        "             [--out=<HTML-Datei>] [--pdf=<PDF-Datei>] [--xlsx=<Excel-Datei>] [--csv=<CSV-Datei>]\n"
+        "             [--branch=<Filiale>]\n"
         "  VkInventur [/K=...] /U=<Kurzname> /P=<Kennwort> --import=<Buchungsdatei> [--branch=<Filiale>]\n"
         "  VkInventur --help\n\n"
         "  --list=count      Zählliste, --list=diff Differenzliste, --list=takeover Übernahme-Protokoll,\n"
@@ -241,6 +263,8 @@ QString headlessUsage()
         "  --list=progress   Zählfortschritt, --list=open offene Positionen (noch nicht gezählt).\n"
         "  --out=DATEI       schreibt die Liste als HTML in DATEI.\n"
         "  --pdf=DATEI       druckt die Liste in DATEI (Seiteneinrichtung des Benutzers).\n"
+        "  --xlsx=DATEI      speichert die Liste als Excel-Arbeitsmappe in DATEI.\n"
+        "  --csv=DATEI       speichert die Liste als CSV (Semikolon, Dezimalkomma, UTF-8) in DATEI.\n"
         "  --branch=FILIALE  Filiale statt der Standard-Filiale des Benutzers (leer: alle).\n"
         "  --import=DATEI    bucht eine Buchungsdatei des mobilen Scanners.\n");
 }

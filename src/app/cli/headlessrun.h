@@ -11,6 +11,8 @@ struct HeadlessRequest
     QString list;        // "count", "diff", "takeover", "progress" or "open"
     QString outFile;     // --out
     QString pdfFile;     // --pdf
+    QString xlsxFile;    // --xlsx
+    QString csvFile;     // --csv
     bool branchGiven = false;
     QString branch;      // --branch; empty: all branches
     QString importFile;  // --import

@@ -4,6 +4,7 @@
 #include "widgets/groupfilter.h"
 #include "common/profilefile.h"
 #include "lists/core/countlist.h"
+#include "lists/core/listexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@ CountListPage::CountListPage(AppContext &ctx, QWidget *parent)
 {
     addTitleButtons(QStringLiteral("btnAnzZaehlliste"), QStringLiteral("btnDruckZaehlliste"), [this] { btnAnzZaehllisteClick(); },
                     [this] { btnDruckZaehllisteClick(); });
+    addExportButton(QStringLiteral("btnExportZaehlliste"), kCountListName);
     setOptionArea(buildOptions());
 }
 

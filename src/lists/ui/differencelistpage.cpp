@@ -3,6 +3,7 @@
 #include "session/appcontext.h"
 #include "common/profilefile.h"
 #include "lists/core/differencelist.h"
+#include "lists/core/listexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@ DifferenceListPage::DifferenceListPage(AppContext &ctx, QWidget *parent)
 {
     addTitleButtons(QStringLiteral("btnAnzDiffListe"), QStringLiteral("btnDruckDiffListe"), [this] { btnAnzDiffListeClick(); },
                     [this] { btnDruckDiffListeClick(); });
+    addExportButton(QStringLiteral("btnExportDiffListe"), kDifferenceListName);
     setOptionArea(buildOptions());
 }
 

@@ -7,10 +7,14 @@
 #include "common/silentabort.h"
 #include "previewform.h"
 #include "htmlviewer.h"
+#include "lists/core/listexport.h"
 #include "lists/core/listwriter.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -107,6 +111,54 @@ void ListPage::generate(const std::function<QString(const ListContext &)> &write
 void ListPage::printList()
 {
     PrintWithPreview(window(), m_viewer, context().userSettingsFile, context().regional());
+}
+
+void ListPage::addExportButton(const QString &name, const QString &listName)
+{
+    m_listName = listName;
+    auto *exportButton = new QPushButton(QStringLiteral("Exportieren…"), this);
+    exportButton->setObjectName(name);
+    exportButton->setToolTip(QStringLiteral("Liste als Excel-Arbeitsmappe oder CSV-Datei speichern"));
+    titleBar()->insertWidget(titleBar()->count() - 1, exportButton);
+    connect(exportButton, &QPushButton::clicked, this, &ListPage::exportList);
+}
+
+void ListPage::exportList()
+{
+    const QString listFile = m_viewer->fileName();
+    if (listFile.isEmpty() || !QFileInfo::exists(listFile)) {
+        context().prompter().information(QStringLiteral("Bitte erst die Liste erzeugen."));
+        return;
+    }
+    // The viewer's own copy of the list: what the screen shows, even when
+    // another list has replaced the shared list file since.
+    ProfileFile settings(context().userSettingsFile);
+    settings.load();
+    QString folder = listExportKeys::folder.read(settings);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(folder).filePath(ListExport::proposedFileName(
+        m_listName, context().period().name, QDate::currentDate(), ListExportFormat::Workbook));
+    QString target = context().prompter().saveFileName(QStringLiteral("Liste exportieren"), proposed,
+                                                       ListExport::fileDialogFilter());
+    if (target.isEmpty())
+        return;
+    const ListExportFormat format = ListExport::formatFor(target);
+    if (QFileInfo(target).suffix().compare(ListExport::suffix(format), Qt::CaseInsensitive) != 0)
+        target += QLatin1Char('.') + ListExport::suffix(format);
+    ListExport exporter(context().regional());
+    bool written = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        written = exporter.write(listFile, m_listName, target, format);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!written) {
+        context().prompter().error(exporter.errorText());
+        return;
+    }
+    listExportKeys::folder.write(settings, QFileInfo(target).absolutePath());
+    settings.save();
 }
 
 void ListPage::fillStorageLocations(QComboBox *combo) const

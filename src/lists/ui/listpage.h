@@ -3,6 +3,7 @@
 #include "widgets/pagewidget.h"
 #include "lists/core/listoptions.h"
 
+#include <QDateTime>
 #include <functional>
 
 class QComboBox;
@@ -47,6 +48,10 @@ protected:
     void generate(const std::function<QString(const ListContext &)> &write);
     // Prints the viewer's document through the preview.
     void printList();
+    // "Exportieren…" in the title bar before "Zurück": saves the viewer's
+    // list as workbook or CSV under the list's name.
+    void addExportButton(const QString &name, const QString &listName);
+    void exportList();
 
     // Fills a storage-location drop-down: an empty item, then the start-up list.
     void fillStorageLocations(QComboBox *combo) const;
@@ -58,6 +63,7 @@ private:
     HtmlViewer *m_viewer;
     QLabel *m_waitText;
     QString m_findText;
+    QString m_listName;
 };
 
 } // namespace vk

@@ -8,6 +8,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "lists/ui/htmlviewer.h"
+#include "lists/core/listexport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,6 +82,7 @@ TakeOverPage::TakeOverPage(AppContext &ctx, QWidget *parent)
     m_print = button(QStringLiteral("btnDruckUebernahme"), QStringLiteral("Drucken"), QStringLiteral("Liste drucken"), this);
     titleBar()->insertWidget(titleBar()->count() - 1, m_print);
     connect(m_print, &QPushButton::clicked, this, &TakeOverPage::btnDruckUebernahmeClick);
+    addExportButton(QStringLiteral("btnExportUebernahme"), kTakeOverListName);
 
     m_listPanel = buildListPanel();
     setOptionArea(m_listPanel);
