@@ -55,10 +55,10 @@ void ListTotals::writeLine(ListWriter &writer, const RegionalSettings &regional,
     writer.WriteLine(QStringLiteral("<tr>"));
     writer.WriteTopCell(caption, kLeft, cssClass);
     if (m_rentalColumns) {
-        writer.WriteTopCell(regional.formatQuantity(line.rentalPieces), kRight, cssClass);
+        writer.WriteTopCell(regional.formatNumber(line.rentalPieces, m_quantityDecimals, true), kRight, cssClass);
         writer.WriteTopCell(moneyCell(line.rentalValue, regional), kRight, cssClass);
     }
-    writer.WriteTopCell(regional.formatQuantity(line.salePieces), kRight, cssClass);
+    writer.WriteTopCell(regional.formatNumber(line.salePieces, m_quantityDecimals, true), kRight, cssClass);
     writer.WriteTopCell(moneyCell(line.saleValue, regional), kRight, cssClass);
     writer.WriteTopCell(moneyCell(line.value(), regional), kRight, cssClass);
     writer.WriteLine(QStringLiteral("</tr>"));

@@ -25,9 +25,11 @@ struct TotalsLine
 class ListTotals
 {
 public:
-    // rentalColumns: whether the list shows a rental side at all.
-    explicit ListTotals(bool rentalColumns = true)
+    // rentalColumns: whether the list shows a rental side at all;
+    // quantityDecimals: as the list's rows show quantities.
+    explicit ListTotals(bool rentalColumns = true, int quantityDecimals = 1)
         : m_rentalColumns(rentalColumns)
+        , m_quantityDecimals(quantityDecimals)
     {
     }
 
@@ -49,6 +51,7 @@ private:
                    const TotalsLine &line, const QString &cssClass) const;
 
     bool m_rentalColumns;
+    int m_quantityDecimals;
     QMap<QString, TotalsLine> m_groups;
     TotalsLine m_total;
 };

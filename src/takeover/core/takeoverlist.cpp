@@ -59,6 +59,7 @@ public:
         , m_o(options)
         , m_regional(db.regional())
         , m_read(db, QStringLiteral("qryMArt"))
+        , m_totals(true, 2)
     {
     }
 
