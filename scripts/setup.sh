@@ -14,6 +14,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
     libsqlite3-dev libgtest-dev libgmock-dev
+    # Code 128 barcodes of the count list
+    libzint-dev
     # runtime: Qt SQL drivers and serial port
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc
     libqt6serialport6 tdsodbc unixodbc
@@ -23,6 +25,8 @@ PACKAGES=(
     mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
     # test tools: virtual serial ports, X server, screenshots, PDF checks
     socat xvfb xauth x11-apps imagemagick poppler-utils fonts-dejavu-core
+    # reads the printed barcodes back (count list test)
+    zbar-tools
     # pgrep (the demo start looks for its virtual screen); not in a minimal root
     procps
     # the Debian package and its checks
