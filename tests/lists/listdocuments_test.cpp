@@ -6,6 +6,8 @@
 #include "lists/core/listtotals.h"
 #include "lists/core/listwriter.h"
 #include "lists/core/piecegroups.h"
+#include "lists/ui/htmlviewer.h"
+#include "lists/ui/pagedocument.h"
 
 #include "common/silentabort.h"
 #include "db/query.h"
@@ -13,6 +15,10 @@
 #include "db/sqldialect.h"
 
 #include <QRegularExpression>
+#include <QImage>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUuid>
 
 #include <QDir>
@@ -434,6 +440,77 @@ TEST_P(ListDocuments, TotalsAreTheRowsDifferencesValuedAtTheFrozenPrices)
         if (!*c.branch)
             EXPECT_NEAR(written.value(QStringLiteral("BAU")).rentalValue, -30, 0.001);
     }
+}
+
+// The texts of the barcodes a reader finds on the pages of a PDF, as
+// printed at 200 dots per inch.
+QStringList decodedBarcodes(const QString &pdf, const QString &folder)
+{
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf,
+                                              QDir(folder).filePath(QStringLiteral("seite"))});
+    EXPECT_TRUE(render.waitForFinished(120000) && render.exitCode() == 0) << "pdftoppm (poppler-utils)";
+    QStringList decoded;
+    const QDir pages(folder);
+    const QStringList images = pages.entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(images.isEmpty());
+    for (const QString &image : images) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), pages.filePath(image)});
+        EXPECT_TRUE(zbar.waitForStarted(10000)) << "zbarimg (zbar-tools)";
+        zbar.waitForFinished(120000);
+        decoded += QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return decoded;
+}
+
+TEST_P(ListDocuments, CountListBarcodesAreReadBackFromPaper)
+{
+    fillDemoStore(16, 5);
+    CountListOptions o;
+    o.range = 3; // "Alle"
+    o.barcodes = true;
+    const QString path = WriteCountList(*db, prompter, listContext(), o);
+    const QString document = readFile(path);
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_TRUE(golden("zaehl_barcodes", document));
+    EXPECT_EQ(document, countList(o, listContext(), ListDataMode::PerArticle));
+    // Printing and reading back does not depend on the engine.
+    if (GetParam() != DatabaseType::Sqlite)
+        return;
+
+    // What the counters scan: each piece's inventory number, and the
+    // article number of every quantity article of the list.
+    const QString listed = QStringLiteral(" from ~MART where LAGERARTIKEL >= 0 and INVENTURKENNZEICHEN <> 3"
+                                          " and ARTIKELART in (1,2)");
+    QStringList expected = rowsOf(*db, QStringLiteral("select ARTNR") + listed
+                                           + QStringLiteral(" and coalesce(EINZELARTIKEL, 0) <> 1"));
+    expected += rowsOf(*db, QStringLiteral("select INVENTARNR from ~MARTEINZ where INVENTARNR <> '' and ARTNR in"
+                                           " (select ARTNR") + listed + QLatin1Char(')'));
+    ASSERT_GT(expected.size(), 20);
+
+    // The screen shows each barcode as an image of its own.
+    QTextDocument screen;
+    ASSERT_TRUE(loadListDocument(&screen, path));
+    int images = 0;
+    for (QTextBlock block = screen.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QVariant image = screen.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+            EXPECT_FALSE(image.value<QImage>().isNull() && image.value<QByteArray>().isEmpty());
+            ++images;
+        }
+    }
+    EXPECT_EQ(images, expected.size());
+
+    const QString pdf = QDir(tempDir.path()).filePath(QStringLiteral("zaehlliste.pdf"));
+    ASSERT_TRUE(printHtmlToPdf(path, pdf, PageSetup()));
+    QStringList decoded = decodedBarcodes(pdf, tempDir.path());
+    decoded.sort();
+    expected.sort();
+    EXPECT_EQ(decoded, expected);
 }
 
 TEST_P(ListDocuments, PiecesOfAServerAreReadOnASecondConnection)
