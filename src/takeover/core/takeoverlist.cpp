@@ -95,6 +95,7 @@ public:
             if (m_ctx.progress)
                 m_ctx.progress();
             writeRow(bookings);
+            m_rowsWritten = true;
         }
     }
 
@@ -102,6 +103,9 @@ public:
     // by the end of the document.
     void writeTotals()
     {
+        // A list without bookings stays the title, "Stand" and the header.
+        if (!m_rowsWritten)
+            return;
         m_writer.WriteLine(QStringLiteral("</table>"));
         m_writer.WriteLine(QStringLiteral("<p><b>Summen der Bestandsänderungen, Wert zum DEK</b></p>"));
         m_writer.WriteLine(QStringLiteral("<table align=\"left\" border=\"1\" width=\"100%\">"));
@@ -300,6 +304,7 @@ private:
     QString m_previousArtnr;
     AveragePrices m_prices;
     ListTotals m_totals;
+    bool m_rowsWritten = false;
 };
 
 } // namespace
