@@ -73,8 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://varnik.invalid/")
 set(CPACK_STRIP_FILES ON)
-# The shared libraries from dpkg-shlibdeps; the Qt plug-ins, which the program
-# loads at run time, by name: the screen, the SQL drivers of the engines.
+# The shared libraries from dpkg-shlibdeps (Qt, SQLite, zint for the count
+# list's barcodes); the Qt plug-ins, which the program loads at run time, by
+# name: the screen, the SQL drivers of the engines.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-mysql, libqt6sql6-ibase, libqt6sql6-odbc")

@@ -48,6 +48,10 @@ has_depends() {
     if objdump -p "$root/usr/bin/VkInventur" | grep -q 'NEEDED.*libQt6SerialPort'; then
         needed+=(libqt6serialport6)
     fi
+    # The barcodes of the count list: zint's library, found by dpkg-shlibdeps.
+    if objdump -p "$root/usr/bin/VkInventur" | grep -q 'NEEDED.*libzint'; then
+        [[ $depends == *libzint* ]] || { echo "  missing dependency: libzint"; return 1; }
+    fi
     for pkg in "${needed[@]}"; do
         [[ ", $depends," == *", $pkg"[\ ,]* ]] || { echo "  missing dependency: $pkg"; return 1; }
     done

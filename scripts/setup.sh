@@ -16,6 +16,8 @@ PACKAGES=(
     libsqlite3-dev libgtest-dev libgmock-dev
     # Excel workbooks of the lists
     libxlsxwriter-dev
+    # Code 128 barcodes of the count list
+    libzint-dev
     # runtime: Qt SQL drivers and serial port
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc
     libqt6serialport6 tdsodbc unixodbc
@@ -25,6 +27,8 @@ PACKAGES=(
     mariadb-server mariadb-client firebird3.0-server firebird3.0-utils
     # test tools: virtual serial ports, X server, screenshots, PDF checks
     socat xvfb xauth x11-apps imagemagick poppler-utils fonts-dejavu-core
+    # reads the printed barcodes back (count list test)
+    zbar-tools
     # pgrep (the demo start looks for its virtual screen); not in a minimal root
     procps
     # the Debian package and its checks

@@ -34,6 +34,9 @@ public:
     QString formatNumber(double value, int decimals, bool grouped) const;
     QString formatQuantity(double value) const { return formatNumber(value, 1, true); }
     QString formatPrice(double value) const { return formatNumber(value, 3, true); }
+    // An amount of money: two decimals, grouped, a no-break space and the
+    // euro sign ("1.234,56 €"), so that the sign never goes to a line of its own.
+    QString formatMoney(double value) const { return formatNumber(value, 2, true) + QChar(0xA0) + QChar(0x20AC); }
 
     // General float format: up to 15 significant digits, exponent only for
     // very large or small values, the workstation's decimal separator.

@@ -15,6 +15,9 @@ TEST(RegionalSettings, GermanFormatsNumbersAndDates)
     EXPECT_EQ(de.formatQuantity(999.96), QStringLiteral("1.000,0"));
     EXPECT_EQ(de.formatQuantity(7), QStringLiteral("7,0"));
     EXPECT_EQ(de.formatPrice(12.5), QStringLiteral("12,500"));
+    EXPECT_EQ(de.formatMoney(1234.556), QStringLiteral("1.234,56\u00A0€"));
+    EXPECT_EQ(de.formatMoney(-0.004), QStringLiteral("0,00\u00A0€"));
+    EXPECT_EQ(de.formatMoney(-1234567.5), QStringLiteral("-1.234.567,50\u00A0€"));
     EXPECT_EQ(de.formatGeneral(1.5), QStringLiteral("1,5"));
     EXPECT_EQ(de.formatGeneral(100), QStringLiteral("100"));
     EXPECT_EQ(de.formatGeneral(0.1 + 0.2), QStringLiteral("0,3"));

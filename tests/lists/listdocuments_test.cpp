@@ -3,14 +3,22 @@
 #include "db/database.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
+#include "lists/core/listtotals.h"
 #include "lists/core/listwriter.h"
 #include "lists/core/piecegroups.h"
+#include "lists/ui/htmlviewer.h"
+#include "lists/ui/pagedocument.h"
 
 #include "common/silentabort.h"
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqldialect.h"
 
+#include <QRegularExpression>
+#include <QImage>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUuid>
 
 #include <QDir>
@@ -208,7 +216,8 @@ TEST_P(ListDocuments, PrefetchedListsRunTheSameFewStatementsForAnyNumberOfArticl
     const int forGroup = countStatements([&] { differenceList(oneGroup, ctx); });
     const int walked = countStatements([&] { differenceList(all, ctx, ListDataMode::PerArticle); });
     EXPECT_LE(forGroup, forAll) << "statements are read lazily, never per article";
-    EXPECT_LE(forAll, 10);
+    // One of them reads the frozen prices of the totals.
+    EXPECT_LE(forAll, 11);
     EXPECT_GT(walked, 200);
     CountListOptions count;
     count.range = 3;
@@ -300,6 +309,208 @@ TEST_P(ListDocuments, DifferenceListEvaluatesArticlesAsCounted)
     EXPECT_TRUE(lines.contains(QStringLiteral(">s-2 </td>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("class=\"kleingelb\"  ALIGN=left VALIGN=top>OK </td>")));
     EXPECT_TRUE(lines.contains(QStringLiteral(">06.03.2024&nbsp; </td>"))) << "latest counting booking";
+}
+
+// A German number of a document ("-1.234,5", "12,50&nbsp;€") as a number.
+double documentNumber(QString text)
+{
+    text.remove(QStringLiteral("&nbsp;€")).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return value;
+}
+
+// The cell texts of each row ("<tr>" to the next) of a part of a document.
+QList<QStringList> cellsOfRows(const QString &part)
+{
+    static const QRegularExpression cell(QStringLiteral("<td [^>]*>(.*) </td>"));
+    QList<QStringList> rows;
+    for (const QString &row : part.split(QStringLiteral("<tr>")).mid(1)) {
+        QStringList cells;
+        for (const QRegularExpressionMatch &m : cell.globalMatch(row))
+            cells << m.captured(1);
+        rows << cells;
+    }
+    return rows;
+}
+
+TEST_P(ListDocuments, TotalsAreTheRowsDifferencesValuedAtTheFrozenPrices)
+{
+    // Two main groups and articles without one; prices frozen for some
+    // articles at the start (the company's, a branch's own), the others
+    // valued at their current price.
+    insertRows(QStringLiteral("~MART (ARTNR, TYP, BEZEICHNUNG, ARTIKELART, EINZELARTIKEL, LAGERARTIKEL,"
+                              " INVENTURKENNZEICHEN, LAGERORT, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKT,"
+                              " BESTANDAKTVERK, OBERGRUPPE, DEKPREIS)"),
+               {QStringLiteral("'G1', 'T', 'Miete gezählt', 1, 0, 1, 0, 'L1', 10, 0, 10, 0, 'BAU', 12.5"),
+                QStringLiteral("'G2', 'T', 'Verkauf mehr', 2, 0, 1, 0, 'L1', 0, 0, 0, 20, 'BAU', 2.2"),
+                QStringLiteral("'G3', 'T', 'Beides ungezählt', 1, 0, 1, 0, 'L1', 4, 1, 4, 2, 'ELEKTRO', 100"),
+                QStringLiteral("'S1', 'T', 'Serie', 1, 1, 1, 0, 'L1', 3, 0, 3, 0, 'ELEKTRO', 1000"),
+                QStringLiteral("'N1', 'T', 'Ohne Gruppe', 2, 0, 1, 0, 'L1', 0, 0, 0, 3, NULL, 0.333"),
+                QStringLiteral("'OK1', 'T', 'Stimmt', 2, 0, 1, 0, 'L1', 0, 0, 0, 4, 'LEER', 5")});
+    insertRows(kPieceColumns, {QStringLiteral("'S1', 1, 2, 's-1', 'OK', 0"), QStringLiteral("'S1', 2, 2, 's-2', 'OK', 0"),
+                               QStringLiteral("'S1', 3, 2, 's-3', 'OK', 0")});
+    insertRows(QStringLiteral("~MARTFILBESTAND (ARTNR, FILIALE, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKT, BESTANDAKTVERK)"),
+               {QStringLiteral("'G3', 'ZENTR', 4, 1, 4, 2"), QStringLiteral("'G2', 'ZENTR', 0, 0, 0, 21")});
+    period.from = QDate(2024, 3, 1);
+    period.to = QDate(2024, 4, 30);
+    period.name = QStringLiteral("INV2024");
+    insertRows(QStringLiteral("~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS)"),
+               {QStringLiteral("'INV2024', 'G1', 'KONZR', 10"), QStringLiteral("'INV2024', 'G3', 'KONZR', 80"),
+                QStringLiteral("'INV2024', 'G3', 'ZENTR', 90"), QStringLiteral("'INV2023', 'G2', 'KONZR', 999")});
+    addBooking(1, QStringLiteral("G1"), QString(), 7, 0, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("G2"), QString(), 0, 25, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("S1"), QStringLiteral("s-1"), 1, 0, QStringLiteral("2024-03-05"));
+    addBooking(1, QStringLiteral("OK1"), QString(), 0, 4, QStringLiteral("2024-03-05"));
+
+    struct Article
+    {
+        QString group;
+        double price;
+    };
+    struct Case
+    {
+        const char *branch;
+        QHash<QString, Article> articles;
+        int listed; // articles with a row
+    };
+    const QList<Case> cases = {
+        {"", {{"G1", {"BAU", 10}}, {"G2", {"BAU", 2.2}}, {"G3", {"ELEKTRO", 80}}, {"S1", {"ELEKTRO", 1000}},
+              {"N1", {"", 0.333}}, {"OK1", {"LEER", 5}}}, 5},
+        {"ZENTR", {{"G1", {"BAU", 10}}, {"G2", {"BAU", 2.2}}, {"G3", {"ELEKTRO", 90}}, {"S1", {"ELEKTRO", 1000}},
+                   {"N1", {"", 0.333}}, {"OK1", {"LEER", 5}}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.branch);
+        DifferenceListOptions o;
+        o.range = 2; // "Alle Bereiche": rental and sale columns
+        o.noPieces = true;
+        o.bookingsWithoutArticle = false;
+        const QString document = differenceList(o, listContext(QString::fromLatin1(c.branch)));
+        ASSERT_EQ(document, differenceList(o, listContext(QString::fromLatin1(c.branch)), ListDataMode::PerArticle));
+        const qsizetype totalsAt = document.indexOf(QStringLiteral("Summen der Artikel-Differenzen"));
+        ASSERT_GT(totalsAt, 0);
+
+        // My own sums over the article rows: difference times price.
+        QMap<QString, TotalsLine> expected;
+        int listed = 0;
+        for (const QStringList &cells : cellsOfRows(document.left(totalsAt))) {
+            if (cells.size() != 13 || !c.articles.contains(cells.at(1)))
+                continue;
+            ++listed;
+            const Article &a = c.articles.value(cells.at(1));
+            const double rental = documentNumber(cells.at(9));
+            const double sale = documentNumber(cells.at(12));
+            for (const QString &key : {a.group.isEmpty() ? QStringLiteral("(ohne Obergruppe)") : a.group,
+                                       QStringLiteral("Gesamt")}) {
+                TotalsLine &line = expected[key];
+                line.rentalPieces += rental;
+                line.rentalValue += rental * a.price;
+                line.salePieces += sale;
+                line.saleValue += sale * a.price;
+            }
+        }
+        if (c.listed > 0)
+            EXPECT_EQ(listed, c.listed);
+        EXPECT_GE(expected.size(), 3) << "rows of at least two groups";
+
+        QMap<QString, TotalsLine> written;
+        for (const QStringList &cells : cellsOfRows(document.mid(totalsAt))) {
+            if (cells.size() != 6 || cells.at(0) == QStringLiteral("Obergruppe"))
+                continue;
+            EXPECT_TRUE(cells.at(2).endsWith(QStringLiteral("&nbsp;€"))) << cells.at(2).toStdString();
+            TotalsLine &line = written[cells.at(0)];
+            line.rentalPieces = documentNumber(cells.at(1));
+            line.rentalValue = documentNumber(cells.at(2));
+            line.salePieces = documentNumber(cells.at(3));
+            line.saleValue = documentNumber(cells.at(4));
+            EXPECT_NEAR(documentNumber(cells.at(5)), line.rentalValue + line.saleValue, 0.011) << cells.at(0).toStdString();
+        }
+        EXPECT_EQ(written.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const TotalsLine &got = written.value(it.key());
+            EXPECT_DOUBLE_EQ(got.rentalPieces, it->rentalPieces);
+            EXPECT_DOUBLE_EQ(got.salePieces, it->salePieces);
+            EXPECT_NEAR(got.rentalValue, it->rentalValue, 0.005);
+            EXPECT_NEAR(got.saleValue, it->saleValue, 0.005);
+        }
+        // The list of all articles: -3 rental of G1 at the frozen 10 is -30,00 €.
+        if (!*c.branch)
+            EXPECT_NEAR(written.value(QStringLiteral("BAU")).rentalValue, -30, 0.001);
+    }
+}
+
+// The texts of the barcodes a reader finds on the pages of a PDF, as
+// printed at 200 dots per inch.
+QStringList decodedBarcodes(const QString &pdf, const QString &folder)
+{
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf,
+                                              QDir(folder).filePath(QStringLiteral("seite"))});
+    EXPECT_TRUE(render.waitForFinished(120000) && render.exitCode() == 0) << "pdftoppm (poppler-utils)";
+    QStringList decoded;
+    const QDir pages(folder);
+    const QStringList images = pages.entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
+    EXPECT_FALSE(images.isEmpty());
+    for (const QString &image : images) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), pages.filePath(image)});
+        EXPECT_TRUE(zbar.waitForStarted(10000)) << "zbarimg (zbar-tools)";
+        zbar.waitForFinished(120000);
+        decoded += QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return decoded;
+}
+
+TEST_P(ListDocuments, CountListBarcodesAreReadBackFromPaper)
+{
+    fillDemoStore(16, 5);
+    CountListOptions o;
+    o.range = 3; // "Alle"
+    o.barcodes = true;
+    const QString path = WriteCountList(*db, prompter, listContext(), o);
+    const QString document = readFile(path);
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_TRUE(golden("zaehl_barcodes", document));
+    EXPECT_EQ(document, countList(o, listContext(), ListDataMode::PerArticle));
+    // Printing and reading back does not depend on the engine.
+    if (GetParam() != DatabaseType::Sqlite)
+        return;
+
+    // What the counters scan: each piece's inventory number, and the
+    // article number of every quantity article of the list.
+    const QString listed = QStringLiteral(" from ~MART where LAGERARTIKEL >= 0 and INVENTURKENNZEICHEN <> 3"
+                                          " and ARTIKELART in (1,2)");
+    QStringList expected = rowsOf(*db, QStringLiteral("select ARTNR") + listed
+                                           + QStringLiteral(" and coalesce(EINZELARTIKEL, 0) <> 1"));
+    expected += rowsOf(*db, QStringLiteral("select INVENTARNR from ~MARTEINZ where INVENTARNR <> '' and ARTNR in"
+                                           " (select ARTNR") + listed + QLatin1Char(')'));
+    ASSERT_GT(expected.size(), 20);
+
+    // The screen shows each barcode as an image of its own.
+    QTextDocument screen;
+    ASSERT_TRUE(loadListDocument(&screen, path));
+    int images = 0;
+    for (QTextBlock block = screen.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QVariant image = screen.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+            EXPECT_FALSE(image.value<QImage>().isNull() && image.value<QByteArray>().isEmpty());
+            ++images;
+        }
+    }
+    EXPECT_EQ(images, expected.size());
+
+    const QString pdf = QDir(tempDir.path()).filePath(QStringLiteral("zaehlliste.pdf"));
+    ASSERT_TRUE(printHtmlToPdf(path, pdf, PageSetup()));
+    QStringList decoded = decodedBarcodes(pdf, tempDir.path());
+    decoded.sort();
+    expected.sort();
+    EXPECT_EQ(decoded, expected);
 }
 
 TEST_P(ListDocuments, PiecesOfAServerAreReadOnASecondConnection)

@@ -102,7 +102,7 @@ TEST_P(ListPages, CountListSettingsAreRestoredAndSaved)
     ProfileFile file(ctx->userSettingsFile);
     for (const auto &[key, value] : {std::pair{"cboZaehlBereich", 2}, {"cboZaehlFilterObergruppe", 2},
                                      {"cboZaehlFilterLagerort", 7}, {"cboZaehlSort", 1}, {"chkZaehlEinzelart", 0},
-                                     {"chkZaehlBest", 1}, {"ZaehlVarianteActivePage", 1}})
+                                     {"chkZaehlBest", 1}, {"ZaehlVarianteActivePage", 1}, {"chkZaehlBarcode", 1}})
         file.writeInteger(kInvSettingsSection, QString::fromLatin1(key), value);
     CountListPage page(*ctx);
     page.startupListsReady();
@@ -116,6 +116,8 @@ TEST_P(ListPages, CountListSettingsAreRestoredAndSaved)
     EXPECT_TRUE(o.showStock);
     EXPECT_TRUE(o.showLastPurchase) << "default";
     EXPECT_EQ(o.variantPage, 1);
+    EXPECT_TRUE(o.barcodes);
+    child<QCheckBox>(&page, "chkZaehlBarcode")->setChecked(false);
 
     ProfileFile saved(ctx->userSettingsFile);
     page.saveSettings(saved);
@@ -126,6 +128,8 @@ TEST_P(ListPages, CountListSettingsAreRestoredAndSaved)
         CountListOptions::fromSettings(saved, ctx->mainGroups, {QStringLiteral("Z01"), QStringLiteral("Z02")});
     EXPECT_EQ(fromFile.mainGroup, o.mainGroup);
     EXPECT_EQ(fromFile.showStock, o.showStock);
+    EXPECT_FALSE(fromFile.barcodes);
+    EXPECT_FALSE(saved.readBool(kInvSettingsSection, QStringLiteral("chkZaehlBarcode"), true));
 }
 
 TEST_P(ListPages, DifferenceListPageRefreshesOnlyOnRequest)

@@ -133,6 +133,12 @@ void ListsFixture::addDifferenceCases()
     // A booking of a quantity article before the period.
     const QString bzPiece = text(QStringLiteral("select INVENTARNR from ~MARTEINZ where ARTNR='BZ-00013'"));
     addBooking(1, QStringLiteral("BZ-00013"), bzPiece, 9, 0, QStringLiteral("2023-12-20"));
+    // Average prices frozen at the start: the company's, and a branch's own
+    // after a correction there; the other articles have none.
+    const QString name = db->format().QuoteSqlString(period.name);
+    insertRows(QStringLiteral("~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS)"),
+               {name + QStringLiteral(", 'RP-00037', 'KONZR', 1000"), name + QStringLiteral(", 'RP-00037', 'ZENTR', 2000"),
+                name + QStringLiteral(", 'MO-00024', 'KONZR', 1.5"), name + QStringLiteral(", 'MO-00024', 'NORD', NULL")});
 }
 
 ListContext ListsFixture::listContext(const QString &branch, bool multiStore) const

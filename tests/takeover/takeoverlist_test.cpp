@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -13,6 +15,7 @@ using namespace vk::test;
 namespace {
 
 const QDateTime kStand(QDate(2024, 3, 15), QTime(9, 30, 5));
+const QString kTotalsTitle = QStringLiteral("Summen der Bestandsänderungen");
 
 QString goldenPath(const QString &name)
 {
@@ -52,12 +55,16 @@ protected:
         ArticleRow rental{QStringLiteral("M1"), 1, 0, 0, 10, 1, 9, 2};
         rental.mark = 1; // "Ausbuchen prüfen": the article's mark shows
         rental.location = QStringLiteral("R02");
+        rental.price = 3.5;
         ArticleRow single{QStringLiteral("E1"), 1, 1, 0, 3, 0, 3, 0};
         single.location = QStringLiteral("R01");
         ArticleRow sale{QStringLiteral("V1"), 2, 0, 0, 4, 0, 4, 1234.5};
         sale.location = QStringLiteral("R03");
+        sale.mainGroup = QStringLiteral("ELEKTRO");
+        sale.price = 0.2;
         ArticleRow batch{QStringLiteral("CH1"), 2, 0, 1, 0, 0, 0, 9};
         batch.location = QStringLiteral("R04");
+        batch.price = 1.25;
         for (const ArticleRow &a : {rental, single, sale, batch})
             addArticle(a);
         addBatch(QStringLiteral("CH1"), QStringLiteral("B1"), 5);
@@ -130,7 +137,11 @@ protected:
             return QString();
         return QString::fromUtf8(file.readAll());
     }
-    static int rows(const QString &document) { return int(document.count(QStringLiteral("<tr>"))) - 1; }
+    // The booking rows: the protocol's table without its header row, before the totals.
+    static int rows(const QString &document)
+    {
+        return int(document.left(document.indexOf(kTotalsTitle)).count(QStringLiteral("<tr>"))) - 1;
+    }
 };
 
 TEST_P(TakeOverList, ByArticleNumber)
@@ -164,6 +175,103 @@ TEST_P(TakeOverList, MultiStoreShowsTheBranchStock)
     TakeOverListOptions options;
     options.sort = 1;
     EXPECT_TRUE(matchesGolden(QStringLiteral("uebernahme_multilager"), build(context(QStringLiteral("F1"), true), options)));
+}
+
+// A German number of a document ("-1.234,50", "12,50&nbsp;€"); nullopt for any other text.
+std::optional<double> documentNumber(QString text)
+{
+    text.remove(QStringLiteral("&nbsp;€")).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QList<QStringList> cellsOfRows(const QString &part)
+{
+    static const QRegularExpression cell(QStringLiteral("<td [^>]*>(.*) </td>"));
+    QList<QStringList> rows;
+    for (const QString &row : part.split(QStringLiteral("<tr>")).mid(1)) {
+        QStringList cells;
+        for (const QRegularExpressionMatch &m : cell.globalMatch(row))
+            cells << m.captured(1);
+        rows << cells;
+    }
+    return rows;
+}
+
+TEST_P(TakeOverList, TotalsAreWhatTheRowsChangeValuedAtTheFrozenPrices)
+{
+    addStore();
+    // Frozen at the start: M1 for the company and, corrected, for F2; CH1
+    // for the company; V1 has no value row and is valued at its current price.
+    exec(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS) values ('INV2024', 'M1', 'KONZR', 3)"));
+    exec(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS) values ('INV2024', 'M1', 'F2', 4)"));
+    exec(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS) values ('INV2024', 'CH1', 'KONZR', 1)"));
+    exec(QStringLiteral("insert into ~INVENTURWERT (INVENTURNAME, ARTNR, FILIALE, DEKPREIS) values ('INV2023', 'V1', 'KONZR', 99)"));
+    struct Price
+    {
+        const char *artnr, *branch;
+        double price;
+        const char *group;
+    };
+    const Price prices[] = {{"M1", "F1", 3, "BAU"}, {"M1", "F2", 4, "BAU"}, {"V1", "F1", 0.2, "ELEKTRO"},
+                            {"CH1", "F1", 1, "BAU"}};
+    const QString document = build(context());
+    const qsizetype totalsAt = document.indexOf(kTotalsTitle);
+    ASSERT_GT(totalsAt, 0);
+
+    // My own sums over the rows: new minus previous stock, times the price.
+    QMap<QString, QList<double>> expected; // group: rental, rental value, sale, sale value
+    QString artnr;
+    int valued = 0;
+    for (const QStringList &cells : cellsOfRows(document.left(totalsAt))) {
+        if (cells.size() != 15 || cells.at(1) == QStringLiteral("ArtNr."))
+            continue;
+        if (cells.at(1) != QStringLiteral("&nbsp;"))
+            artnr = cells.at(1);
+        const Price *price = nullptr;
+        for (const Price &p : prices) {
+            if (artnr == QLatin1String(p.artnr) && cells.at(0) == QLatin1String(p.branch))
+                price = &p;
+        }
+        if (!price)
+            continue;
+        ++valued;
+        const std::optional<double> rentalBefore = documentNumber(cells.at(7)), rentalAfter = documentNumber(cells.at(10));
+        const std::optional<double> saleBefore = documentNumber(cells.at(13)), saleAfter = documentNumber(cells.at(14));
+        const double rental = rentalBefore && rentalAfter ? *rentalAfter - *rentalBefore : 0;
+        const double sale = saleBefore && saleAfter ? *saleAfter - *saleBefore : 0;
+        for (const QString &key : {QString::fromLatin1(price->group), QStringLiteral("Gesamt")}) {
+            QList<double> &line = expected[key];
+            line.resize(4);
+            line[0] += rental;
+            line[1] += rental * price->price;
+            line[2] += sale;
+            line[3] += sale * price->price;
+        }
+    }
+    EXPECT_EQ(valued, 6) << "two M1 rows, V1, three CH1 rows";
+
+    QMap<QString, QList<double>> written;
+    for (const QStringList &cells : cellsOfRows(document.mid(totalsAt))) {
+        if (cells.size() != 6 || cells.at(0) == QStringLiteral("Obergruppe"))
+            continue;
+        QList<double> &line = written[cells.at(0)];
+        for (int i = 1; i <= 4; ++i)
+            line << documentNumber(cells.at(i)).value_or(-1e9);
+        EXPECT_NEAR(documentNumber(cells.at(5)).value_or(-1e9), line[1] + line[3], 0.011);
+    }
+    ASSERT_EQ(written.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QList<double> &got = written.value(it.key());
+        EXPECT_NEAR(got[0], it->at(0), 0.005);
+        EXPECT_NEAR(got[1], it->at(1), 0.005);
+        EXPECT_NEAR(got[2], it->at(2), 0.005);
+        EXPECT_NEAR(got[3], it->at(3), 0.005);
+    }
+    // F2's own price for M1's second count: 1240 more at 4 plus 2 more at 3.
+    EXPECT_NEAR(written.value(QStringLiteral("BAU")).value(1), 4966, 0.001);
 }
 
 TEST_P(TakeOverList, WithoutCurrentBookingsOnlyTheHead)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/queryops.h"
 #include "listframe.h"
+#include "barcode.h"
 #include "listwriter.h"
 #include "orderedtasks.h"
 
@@ -131,6 +132,23 @@ private:
         m_writer.WriteTopCell(value, alignment, m_rowClass, suffix);
     }
     void emptyCell(const QString &alignment) { cell(kNbsp, alignment); }
+    // A number the hand scanners read: with the option, its barcode below it.
+    void numberCell(const QString &number)
+    {
+        const QString barcode = m_o.barcodes ? barcodeImageHtml(number) : QString();
+        if (barcode.isEmpty())
+            cell(number, kLeft);
+        else
+            cell(number, kLeft, QString(QStringLiteral("<br>") + barcode));
+    }
+    // The article number; quantity articles are counted by it, so it gets a barcode.
+    void articleNumberCell(const ArticleRow &article)
+    {
+        if (article.serialised)
+            cell(article.artnr, kLeft);
+        else
+            numberCell(article.artnr);
+    }
     QString quantity(double value) const { return m_regional.formatQuantity(value); }
     QString period(const PieceRow &piece) const
     {
@@ -232,7 +250,7 @@ private:
         startRow(listed);
         const ArticleRow &article = listed.article;
         const QList<PieceRow> &pieces = listed.pieces;
-        cell(article.artnr, kLeft);
+        articleNumberCell(article);
         cell(article.typ, kLeft);
         cell(article.bezeichnung, kLeft, kNbsp);
         if (m_o.showLastPurchase) {
@@ -279,7 +297,7 @@ private:
         startRow(listed);
         const ArticleRow &article = listed.article;
         const QList<PieceRow> &pieces = listed.pieces;
-        cell(article.artnr, kLeft);
+        articleNumberCell(article);
         cell(article.typ, kLeft);
         cell(article.bezeichnung, kLeft, kNbsp);
         cell(article.hersteller, kLeft, kNbsp);
@@ -312,7 +330,7 @@ private:
     void writePieceCells(const PieceRow &piece)
     {
         cell(piece.lfdnr, kRight);
-        cell(piece.inventarnr, kLeft);
+        numberCell(piece.inventarnr);
         cell(piece.identnr, kLeft, kNbsp);
         cell(piece.status, kLeft);
         if (m_o.showStorageLocation)

@@ -1,8 +1,10 @@
 #include "differencelist.h"
 
+#include "averageprices.h"
 #include "db/database.h"
 #include "db/queryops.h"
 #include "listframe.h"
+#include "listtotals.h"
 #include "listwriter.h"
 
 #include <QDir>
@@ -78,6 +80,7 @@ public:
         , m_o(options)
         , m_data(data)
         , m_regional(db.regional())
+        , m_totals(options.rentalColumns())
     {
     }
 
@@ -92,13 +95,36 @@ public:
 
     void WriteDifferenceArticles(Query &articles)
     {
+        // The differences are valued at the prices frozen for the branch
+        // the stock values are taken from.
+        m_prices = AveragePrices::read(m_db, m_ctx.period.name, m_ctx.branch);
         WriteDifferenceHeader();
         const RowReader reader(articles);
+        const int currentPrice = reader.column("DEKPREIS");
         for (; !articles.eof(); articles.next()) {
             if (m_ctx.progress)
                 m_ctx.progress();
-            WriteDifferenceRow(reader.article());
+            WriteDifferenceRow(reader.article(), reader.field(currentPrice).asFloat());
         }
+        listframe::endSection(m_writer);
+        m_articlesWritten = true;
+    }
+
+    // The list ends with the sums of the article rows' differences; the
+    // bookings without article have neither main group nor price.
+    void writeTotals()
+    {
+        if (!m_articlesWritten)
+            return;
+        m_writer.WriteLine(QStringLiteral("<tr>"));
+        listframe::dataCell(m_writer, QStringLiteral("<br><b>Summen der Artikel-Differenzen, Wert zum DEK</b><br>"),
+                            kLeft, QStringLiteral("fett"));
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+        listframe::beginSection(m_writer);
+        m_totals.writeHeaderCells(m_writer);
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+        m_writer.WriteLine(QStringLiteral("</thead>"));
+        m_totals.writeRows(m_writer, m_regional);
         listframe::endSection(m_writer);
     }
 
@@ -219,11 +245,13 @@ private:
         }
     }
 
-    void WriteDifferenceRow(const ArticleRow &article)
+    void WriteDifferenceRow(const ArticleRow &article, double currentPrice)
     {
         const DifferenceRow row = evaluate(article);
         if (!row.show)
             return;
+        m_totals.add(article.obergruppe, row.rentalDifference, row.saleDifference,
+                     m_prices.price(article.artnr, m_ctx.branch, currentPrice));
         m_writer.WriteLine(QStringLiteral("<tr>"));
         cell(article.lagerort, kLeft);
         cell(article.artnr, kLeft);
@@ -309,6 +337,9 @@ private:
     const DifferenceListOptions &m_o;
     ListData &m_data;
     const RegionalSettings &m_regional;
+    AveragePrices m_prices;
+    ListTotals m_totals;
+    bool m_articlesWritten = false;
 };
 
 } // namespace
@@ -318,7 +349,8 @@ QStringList differenceListArticleQuery(const SqlFormat &format, const ListContex
 {
     QStringList lines{QStringLiteral("select MART.ARTNR, MART.LAGERARTIKEL,"),
                       QStringLiteral("MART.TYP, MART.BEZEICHNUNG, MART.HERSTELLER, MART.LAGERORT,"),
-                      QStringLiteral("MART.BESTANDSOLL, MART.BESTANDNICHTDISP, MART.BESTANDAKT, MART.BESTANDAKTVERK, MART.EINZELARTIKEL"),
+                      QStringLiteral("MART.BESTANDSOLL, MART.BESTANDNICHTDISP, MART.BESTANDAKT, MART.BESTANDAKTVERK, MART.EINZELARTIKEL,"
+                                     " MART.OBERGRUPPE, MART.DEKPREIS"),
                       QStringLiteral("from ~MART MART")};
     lines += articleConditions(format, ctx, options);
     if (!options.sortText().isEmpty())
@@ -352,6 +384,7 @@ QString WriteDifferenceList(Database &db, Prompter &prompter, const ListContext 
     }
     if (options.bookingsWithoutArticle)
         builder.WriteBookingsWithoutArticle();
+    builder.writeTotals();
     listframe::writeEnd(writer);
     writer.CloseListFile();
     return path;

@@ -57,6 +57,7 @@ CountListOptions CountListOptions::fromSettings(const ProfileFile &settings, con
     o.showStock = countListKeys::showStock.read(settings);
     o.lastPriceInsteadOfManufacturer = countListKeys::lastPriceInsteadOfManufacturer.read(settings);
     o.variantPage = countListKeys::variantPage.read(settings);
+    o.barcodes = countListKeys::barcodes.read(settings);
     return o;
 }
 

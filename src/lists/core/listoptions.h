@@ -43,6 +43,7 @@ inline const Preference<bool> showLastPurchase{kInvSettingsSection, QStringLiter
 inline const Preference<bool> showStock{kInvSettingsSection, QStringLiteral("chkZaehlBest"), false};
 inline const Preference<bool> lastPriceInsteadOfManufacturer{kInvSettingsSection, QStringLiteral("chkEKPreisStattLieferant"), false};
 inline const Preference<int> variantPage{kInvSettingsSection, QStringLiteral("ZaehlVarianteActivePage"), 0};
+inline const Preference<bool> barcodes{kInvSettingsSection, QStringLiteral("chkZaehlBarcode"), false};
 } // namespace countListKeys
 
 // The keys of the difference list's options in section InvSettings.
@@ -76,6 +77,9 @@ struct CountListOptions
     bool showStock = false;          // chkZaehlBest
     bool lastPriceInsteadOfManufacturer = false; // chkEKPreisStattLieferant
     int variantPage = 0;          // ZaehlVarianteActivePage: 0 "Standard-Liste", 1 "Liste Version 2"
+    // chkZaehlBarcode: inventory numbers of the pieces and article numbers
+    // of quantity articles also as Code 128 barcodes for the hand scanners.
+    bool barcodes = false;
 
     static const QStringList &rangeItems();
     static const QStringList &sortItems();

@@ -232,7 +232,19 @@ ListCell ListTableReader::parseCell(const QString &line)
     qsizetype close = line.lastIndexOf(QLatin1String("</td>"), -1, Qt::CaseInsensitive);
     if (close < open)
         close = line.size();
-    cell.text = plainText(QStringView(line).sliced(open + 1, close - open - 1), &cell.bold);
+    const QStringView content = QStringView(line).sliced(open + 1, close - open - 1);
+    cell.text = plainText(content, &cell.bold);
+    // A barcode stands below the number: its text is in the image's alt.
+    const qsizetype image = content.indexOf(QLatin1String("<img class=\"barcode\""));
+    if (image >= 0) {
+        const qsizetype alt = content.indexOf(QLatin1String("alt=\""), image);
+        const qsizetype end = alt < 0 ? -1 : content.indexOf(QLatin1Char('"'), alt + 5);
+        if (end > alt) {
+            cell.barcode = plainText(content.sliced(alt + 5, end - alt - 5));
+            while (cell.text.endsWith(QLatin1Char('\n')))
+                cell.text.chop(1);
+        }
+    }
     return cell;
 }
 

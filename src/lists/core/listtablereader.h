@@ -25,6 +25,7 @@ struct ListCell
     QString cssClass;
     char alignment = 'l'; // 'l', 'c' or 'r'
     bool bold = false;    // marked bold inside the cell
+    QString barcode;      // the text of a barcode image in the cell, if any
 };
 
 // One piece of a list document's body, in document order.

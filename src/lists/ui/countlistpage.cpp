@@ -96,6 +96,8 @@ QWidget *CountListPage::buildStandardTab()
     grid->addWidget(m_currentLocation, 0, 1);
     grid->addWidget(m_lastPurchase, 1, 1);
     grid->addWidget(m_lastPrice, 2, 1);
+    m_barcodes = checkBox(tab, QStringLiteral("chkZaehlBarcode"), QStringLiteral("Nummern als Barcode drucken"));
+    grid->addWidget(m_barcodes, 0, 2);
     grid->setRowStretch(3, 1);
     // The defaults of a user without settings.
     m_pieces->setChecked(true);
@@ -124,6 +126,7 @@ void CountListPage::restoreSettings(const ProfileFile &settings)
     m_lastPurchase->setChecked(keys::showLastPurchase.read(settings));
     m_stock->setChecked(keys::showStock.read(settings));
     m_lastPrice->setChecked(keys::lastPriceInsteadOfManufacturer.read(settings));
+    m_barcodes->setChecked(keys::barcodes.read(settings));
     const int page = keys::variantPage.read(settings);
     m_variant->setCurrentIndex(page >= 0 && page < m_variant->count() ? page : 0);
 }
@@ -141,6 +144,7 @@ void CountListPage::saveSettings(ProfileFile &settings) const
     keys::showLastPurchase.write(settings, m_lastPurchase->isChecked());
     keys::showStock.write(settings, m_stock->isChecked());
     keys::lastPriceInsteadOfManufacturer.write(settings, m_lastPrice->isChecked());
+    keys::barcodes.write(settings, m_barcodes->isChecked());
     keys::variantPage.write(settings, m_variant->currentIndex());
 }
 
@@ -158,6 +162,7 @@ CountListOptions CountListPage::options() const
     o.showCurrentLocation = m_currentLocation->isChecked();
     o.showLastPurchase = m_lastPurchase->isChecked();
     o.lastPriceInsteadOfManufacturer = m_lastPrice->isChecked();
+    o.barcodes = m_barcodes->isChecked();
     o.variantPage = m_variant->currentIndex();
     return o;
 }

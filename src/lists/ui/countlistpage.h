@@ -49,6 +49,7 @@ private:
     QCheckBox *m_currentLocation;
     QCheckBox *m_lastPurchase;
     QCheckBox *m_lastPrice;
+    QCheckBox *m_barcodes;
     GroupFilter *m_groups;
 };
 

@@ -1,5 +1,7 @@
 #include "listpagination.h"
 
+#include "lists/core/barcode.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
@@ -27,6 +29,16 @@ constexpr int kSampleSpots = 16;
 constexpr int kSpotRows = 40;
 // A free text column needs at least this much (its longest word may be more).
 constexpr double kMostForAWord = kUnits * 1.2;
+// Barcodes for hand scanners: a module of 0.3 mm, bars 8 mm high.
+const double kBarcodeModule = cm(0.03);
+const double kBarcodeHeight = cm(0.8);
+
+double barcodeWidth(const QString &text)
+{
+    const Code128 code = Code128::encode(text);
+    return code.isEmpty() ? 0 : code.modulesWithQuietZones() * kBarcodeModule;
+}
+
 // The count columns leave room to write a count in.
 const double kCountColumnWidth = cm(2.5);
 // The foot of the count list leaves room to sign.
@@ -186,6 +198,8 @@ ListPagination::Section ListPagination::makeSection(const ListRow &header, qint6
                     section.wanted[c] = std::max(section.wanted[c], widestLine(cell.text, metrics) + 2 * kPadX);
                 } else {
                     section.least[c] = std::max(section.least[c], widestLine(cell.text, metrics) + 2 * kPadX);
+                    if (!cell.barcode.isEmpty())
+                        section.least[c] = std::max(section.least[c], barcodeWidth(cell.barcode) + 2 * kPadX);
                     section.wanted[c] = section.least[c];
                 }
             }
@@ -310,7 +324,8 @@ double ListPagination::cellHeight(const ListCell &cell, double width, bool wrap)
 {
     const Style &s = style(cell.cssClass, cell.bold);
     const qsizetype count = wrap ? lines(cell.text, s, width - 2 * kPadX, wrap).size() : cell.text.count(QLatin1Char('\n')) + 1;
-    return count * s.metrics.lineSpacing() + 2 * kPadY;
+    const double barcode = cell.barcode.isEmpty() ? 0 : kBarcodeHeight + kPadY;
+    return count * s.metrics.lineSpacing() + 2 * kPadY + barcode;
 }
 
 double ListPagination::rowHeight(const QList<ListCell> &cells, const Section *section, bool header)
@@ -365,6 +380,24 @@ void ListPagination::drawCell(QPainter *painter, const ListCell &cell, const QRe
         }
         baseline += s.metrics.lineSpacing();
     }
+    if (!cell.barcode.isEmpty())
+        drawBarcode(painter, cell.barcode, QPointF(box.left() + kPadX, baseline - s.metrics.ascent() + kPadY), inner);
+}
+
+void ListPagination::drawBarcode(QPainter *painter, const QString &text, const QPointF &topLeft, double width)
+{
+    const Code128 code = Code128::encode(text);
+    if (code.isEmpty())
+        return;
+    // Narrower only where the table had to be printed smaller anyway.
+    const double module = std::min(kBarcodeModule, width / code.modulesWithQuietZones());
+    const double left = topLeft.x() + Code128::kQuietModules * module;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    for (const Code128::Bar &bar : code.bars())
+        painter->drawRect(QRectF(left + bar.x * module, topLeft.y(), bar.width * module, kBarcodeHeight));
+    painter->restore();
 }
 
 void ListPagination::drawRow(QPainter *painter, const QList<ListCell> &cells, const Section *section, double y,

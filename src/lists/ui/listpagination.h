@@ -97,6 +97,8 @@ private:
     void drawRow(QPainter *painter, const QList<ListCell> &cells, const Section *section, double y, double height,
                  bool header);
     void drawCell(QPainter *painter, const ListCell &cell, const QRectF &box, bool wrap);
+    // The bars of a Code 128 symbol, its quiet zones within the width.
+    void drawBarcode(QPainter *painter, const QString &text, const QPointF &topLeft, double width);
     double titleHeight(bool firstPage);
     void drawTitle(QPainter *painter, bool firstPage);
     void drawFooter(QPainter *painter, int index);

@@ -3,7 +3,9 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "lists/core/averageprices.h"
 #include "lists/core/listframe.h"
+#include "lists/core/listtotals.h"
 #include "lists/core/listwriter.h"
 #include "literalkeys.h"
 #include "inventory/core/singlepiece.h"
@@ -37,6 +39,8 @@ struct ListArticle
     bool joined = false; // read with the booking, so its branch row came along
     QString artnr;
     QString storageLocation;
+    QString mainGroup;
+    double averagePrice = 0; // DEKPREIS now
     int kind = 0;
     int batchObligation = 0;
     int mark = 0;
@@ -55,6 +59,7 @@ public:
         , m_o(options)
         , m_regional(db.regional())
         , m_read(db, QStringLiteral("qryMArt"))
+        , m_totals(true, 2)
     {
     }
 
@@ -84,11 +89,32 @@ public:
 
     void writeRows(Query &bookings)
     {
+        // Bookings of every branch: the value rows of all of them.
+        m_prices = AveragePrices::read(m_db, m_ctx.period.name);
         for (; !bookings.eof(); bookings.next()) {
             if (m_ctx.progress)
                 m_ctx.progress();
             writeRow(bookings);
+            m_rowsWritten = true;
         }
+    }
+
+    // The protocol's table ends; the totals table follows and is closed
+    // by the end of the document.
+    void writeTotals()
+    {
+        // A list without bookings stays the title, "Stand" and the header.
+        if (!m_rowsWritten)
+            return;
+        m_writer.WriteLine(QStringLiteral("</table>"));
+        m_writer.WriteLine(QStringLiteral("<p><b>Summen der Bestandsänderungen, Wert zum DEK</b></p>"));
+        m_writer.WriteLine(QStringLiteral("<table align=\"left\" border=\"1\" width=\"100%\">"));
+        m_writer.WriteLine(QStringLiteral("<thead>"));
+        m_writer.WriteLine(QStringLiteral("<tr>"));
+        m_totals.writeHeaderCells(m_writer);
+        m_writer.WriteLine(QStringLiteral("</tr>"));
+        m_writer.WriteLine(QStringLiteral("</thead>"));
+        m_totals.writeRows(m_writer, m_regional);
     }
 
     void writeEnd() { listframe::writeEnd(m_writer); }
@@ -124,6 +150,8 @@ private:
         a.found = !column("ARTNR").isNull();
         a.artnr = column("ARTNR").asString();
         a.storageLocation = column("LAGERORT").asString();
+        a.mainGroup = column("OBERGRUPPE").asString();
+        a.averagePrice = column("DEKPREIS").asFloat();
         a.kind = column("ARTIKELART").asInteger();
         a.batchObligation = column("CHARGENZWANG").asInteger();
         a.mark = column("INVENTURKENNZEICHEN").asInteger();
@@ -215,6 +243,11 @@ private:
             m_writer.WriteLine(QStringLiteral("</tr>"));
             return;
         }
+        // What the row shows will change: new minus previous stock, the
+        // rental side of rental articles, the sale side of rental and sale
+        // articles (the take-over leaves other kinds and missing articles be).
+        double rentalChange = 0;
+        double saleChange = 0;
         const double counted = field("MENGE_MIETE").asFloat();
         const double countedAvailable = field("MENGE_MIETE_BESTANDSOLL").asFloat();
         const double countedNotAvailable = field("MENGE_MIETE_BESTANDNICHTDISP").asFloat();
@@ -226,26 +259,39 @@ private:
         } else {
             const ListStock book = branch.value_or(a.stock);
             // Single-store lists have always shown the available stock alone here.
-            quantityCell(branch ? book.available + book.notAvailable : book.available, kRentalBold);
+            const double previous = branch ? book.available + book.notAvailable : book.available;
+            if (a.found && a.kind == 1)
+                rentalChange = counted - previous;
+            quantityCell(previous, kRentalBold);
             quantityCell(book.available, kRental);
             quantityCell(book.notAvailable, kRental);
             quantityCell(counted, kRentalBold);
             quantityCell(countedAvailable, kRental);
             quantityCell(countedNotAvailable, kRental);
         }
+        const double countedSale = field("MENGE_VERKAUF").asFloat();
+        // Without its batch number the take-over cannot book the sale stock.
+        std::optional<double> previousSale;
         if (branch) {
-            quantityCell(branch->sale, kSale);
+            previousSale = branch->sale;
         } else if (a.batchObligation == 1) {
             const QString batch = field("CHARGENNR").asString();
-            if (batch.isEmpty())
-                centredCell(QStringLiteral("CH-Nr. fehlt!"), kSale);
-            else
-                quantityCell(batchStock(artnr, batch), kSale);
+            if (!batch.isEmpty())
+                previousSale = batchStock(artnr, batch);
         } else {
-            quantityCell(a.stock.sale, kSale);
+            previousSale = a.stock.sale;
         }
-        quantityCell(field("MENGE_VERKAUF").asFloat(), kSaleBold);
+        if (previousSale)
+            quantityCell(*previousSale, kSale);
+        else
+            centredCell(QStringLiteral("CH-Nr. fehlt!"), kSale);
+        quantityCell(countedSale, kSaleBold);
         m_writer.WriteLine(QStringLiteral("</tr>"));
+        if (previousSale && a.found && a.kind >= 1 && a.kind <= 2)
+            saleChange = countedSale - *previousSale;
+        if (a.found)
+            m_totals.add(a.mainGroup, rentalChange, saleChange,
+                         m_prices.price(artnr, field("FILIALE").asString(), a.averagePrice));
     }
 
     Database &m_db;
@@ -256,6 +302,9 @@ private:
     const RegionalSettings &m_regional;
     Query m_read;
     QString m_previousArtnr;
+    AveragePrices m_prices;
+    ListTotals m_totals;
+    bool m_rowsWritten = false;
 };
 
 } // namespace
@@ -276,7 +325,8 @@ QStringList takeOverListQuery(const SqlFormat &f, const ListContext &ctx, const 
         " MART.ARTNR as MART_ARTNR, MART.LAGERORT as MART_LAGERORT, MART.ARTIKELART as MART_ARTIKELART,"
         " MART.CHARGENZWANG as MART_CHARGENZWANG, MART.INVENTURKENNZEICHEN as MART_INVENTURKENNZEICHEN,"
         " MART.EINZELARTIKEL as MART_EINZELARTIKEL, MART.BESTANDSOLL as MART_BESTANDSOLL,"
-        " MART.BESTANDNICHTDISP as MART_BESTANDNICHTDISP, MART.BESTANDAKTVERK as MART_BESTANDAKTVERK");
+        " MART.BESTANDNICHTDISP as MART_BESTANDNICHTDISP, MART.BESTANDAKTVERK as MART_BESTANDAKTVERK,"
+        " MART.OBERGRUPPE as MART_OBERGRUPPE, MART.DEKPREIS as MART_DEKPREIS");
     if (ctx.multiStore)
         columns += QStringLiteral(", MARTFILBESTAND.BESTANDSOLL as FIL_BESTANDSOLL,"
                                   " MARTFILBESTAND.BESTANDNICHTDISP as FIL_BESTANDNICHTDISP,"
@@ -325,6 +375,7 @@ QString BuildTakeOverList(Database &db, Prompter &prompter, const ListContext &c
     OpenQuery(bookings);
     builder.writeRows(bookings);
     ResetQuery(bookings);
+    builder.writeTotals();
     builder.writeEnd();
     writer.CloseListFile();
     return path;
