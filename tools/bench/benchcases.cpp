@@ -583,12 +583,9 @@ QString writeStartupSettings(const BenchStores &stores)
     const ConnectionConfig config = stores.config(Store::Demo);
     QStringList lines{QStringLiteral("[Path]"), QStringLiteral("Prog=") + folder + QDir::separator(),
                       QStringLiteral("[Options]"), QStringLiteral("Database=BENCH")};
-    if (config.type == DatabaseType::Sqlite) {
-        lines << QStringLiteral("DatabaseDriverName=SQLITE");
-    } else {
-        lines << QStringLiteral("DatabaseDriverName=MYSQL") << QStringLiteral("DatabaseUser=") + config.user
-              << QStringLiteral("DatabasePW=") + config.password;
-    }
+    lines << QStringLiteral("DatabaseDriverName=") + databaseTypeName(config.type);
+    if (config.type != DatabaseType::Sqlite)
+        lines << QStringLiteral("DatabaseUser=") + config.user << QStringLiteral("DatabasePW=") + config.password;
     lines << QStringLiteral("[Alias BENCH]") << QStringLiteral("Database=") + config.databaseName;
     if (config.type != DatabaseType::Sqlite)
         lines << QStringLiteral("Host=") + config.host << QStringLiteral("Port=%1").arg(config.port);
