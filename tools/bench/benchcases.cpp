@@ -172,8 +172,10 @@ QStringList differenceListFloor(const SqlFormat &f, const InventoryPeriod &perio
     return {kFloorArticleColumns + QStringLiteral(", I.PROTNR, I.BUCHART, I.MENGE_MIETE, I.MENGE_VERKAUF, I.BUCHDATUM, I.CHARGENNR"),
             QStringLiteral("from ~MART M left outer join ~MARTEINZ E on E.ARTNR=M.ARTNR"),
             // The current bookings as a derived table, so that the join goes by the inventory number.
+            // BUCHART+0: the index on its few values must not be taken; Firebird would intersect it
+            // with the inventory-number index for every piece (eight times the whole read at 5,000 articles).
             QStringLiteral("left outer join (select PROTNR, BUCHART, INVENTARNR, MENGE_MIETE, MENGE_VERKAUF, BUCHDATUM,"
-                           " CHARGENNR from ~INVENTUR where BUCHART=1 and INVENTURNAME=")
+                           " CHARGENNR from ~INVENTUR where BUCHART+0=1 and INVENTURNAME=")
                 + f.QuoteSqlString(period.name) + QStringLiteral(") I on I.INVENTARNR=E.INVENTARNR"),
             kFloorArticleWhere, QStringLiteral("order by M.ARTNR, E.INVENTARNR")};
 }

@@ -10,6 +10,8 @@
 #include "demodb/hostschema.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -267,8 +269,11 @@ bool BenchStores::reachable(QString *why) const
 
 QString BenchStores::storeFile(Store store) const
 {
-    if (m_engine == Engine::Firebird)
+    if (m_engine == Engine::Firebird) {
+        if (store == Store::TakeOverWork && !m_firebirdWorkFile.isEmpty())
+            return m_firebirdWorkFile;
         return QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(serverDatabase(store) + QStringLiteral(".fdb"));
+    }
     static const char *const names[] = {"demo.db", "takeover.db", "million.db"};
     return QDir(m_folder).filePath(QString::fromLatin1(names[int(store)]));
 }
@@ -363,7 +368,8 @@ void BenchStores::prepare(Prompter &prompter)
         master.databaseName = masterFile();
     else
         master.databaseName = serverMasterDatabase();
-    if (!storeCurrent(master) || !storeCurrent(config(Store::TakeOverWork)))
+    // Firebird's work store is copied anew under a name of its own for every take-over.
+    if (!storeCurrent(master) || (m_engine != Engine::Firebird && !storeCurrent(config(Store::TakeOverWork))))
         buildTakeOverStores(prompter);
     if (!storeCurrent(config(Store::Million)))
         buildMillionStore(prompter);
@@ -469,6 +475,19 @@ void BenchStores::buildTakeOverStores(Prompter &prompter)
 
 void BenchStores::restoreTakeOverStore(Prompter &prompter)
 {
+    if (m_engine == Engine::Firebird) {
+        // The server may still be closing the copy the last take-over wrote
+        // when the next one starts; an attachment to the same path would
+        // meet that closing database ("connection shutdown"). So each copy
+        // gets a path of its own, and the earlier ones go.
+        const QDir folder(qEnvironmentVariable("VK_TEST_FB_DIR"));
+        for (const QString &old : folder.entryList({QStringLiteral("vkbench_takeoverwork_*.fdb")}, QDir::Files))
+            QFile::remove(folder.filePath(old));
+        QFile::remove(storeFile(Store::TakeOverWork));
+        m_firebirdWorkFile = folder.filePath(QStringLiteral("vkbench_takeoverwork_%1_%2.fdb")
+                                                 .arg(QCoreApplication::applicationPid())
+                                                 .arg(QDateTime::currentMSecsSinceEpoch()));
+    }
     if (fileStores()) {
         copyStoreFile(masterFile(), storeFile(Store::TakeOverWork), m_engine == Engine::Firebird);
         return;

@@ -88,6 +88,7 @@ private:
     Engine m_engine;
     QString m_folder;
     Scale m_scale;
+    QString m_firebirdWorkFile; // the take-over's copy of this process, once made
 };
 
 } // namespace vk::bench
