@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 #include "inventory/core/codes.h"
 #include "literalkeys.h"
 #include "inventory/core/singlepiece.h"
@@ -231,9 +232,9 @@ public:
             m_keys << key;
     }
     const QStringList &keys() const { return m_keys; }
-    QList<std::pair<qsizetype, qsizetype>> slices() const
+    QList<std::pair<qsizetype, qsizetype>> slices(qsizetype maxItems) const
     {
-        return statementSlices(m_keys.size(), 1000, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
+        return statementSlices(m_keys.size(), maxItems, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
     }
 
 private:
@@ -376,11 +377,11 @@ private:
     // The booking numbers as "1,2,3" lists short enough for one statement.
     QStringList protnrTexts(std::span<const qint64> numbers) const
     {
-        constexpr qsizetype kPerList = 1000; // Firebird takes at most 1500
+        const qsizetype perList = m_db.dialect().indexedInListItems(); // Firebird takes at most 1500
         QStringList texts;
-        for (qsizetype from = 0; from < qsizetype(numbers.size()); from += kPerList) {
+        for (qsizetype from = 0; from < qsizetype(numbers.size()); from += perList) {
             QStringList list;
-            for (const qint64 protnr : numbers.subspan(from, qMin<qsizetype>(kPerList, numbers.size() - from)))
+            for (const qint64 protnr : numbers.subspan(from, qMin<qsizetype>(perList, numbers.size() - from)))
                 list << m_f.SqlInt(protnr);
             texts << list.join(QLatin1Char(','));
         }
@@ -1000,13 +1001,13 @@ private:
     // The statement head followed by " in (...)" with the keys.
     void writeForKeys(const QString &head, const KeyList &keys)
     {
-        for (const auto &[from, to] : keys.slices())
+        for (const auto &[from, to] : keys.slices(m_t.m_db.dialect().indexedInListItems()))
             m_t.exec({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
                       + QLatin1Char(')')});
     }
     void writeStamps(const QString &head, const KeyList &keys)
     {
-        for (const auto &[from, to] : keys.slices())
+        for (const auto &[from, to] : keys.slices(m_t.m_db.dialect().indexedInListItems()))
             m_t.execStamp({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
                            + QLatin1Char(')')});
     }
