@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmark (tools/bench, program vkbench) on SQLite and
-# on MariaDB over loopback, and prints a table per engine and the targets.
+# Builds and runs the benchmark (tools/bench, program vkbench) on SQLite, and
+# on MariaDB and Firebird over loopback, and prints a table per engine and the
+# targets.
 #
-#   scripts/run-bench.sh [--articles N] [--engine sqlite|mariadb|all] [--reps N]
+#   scripts/run-bench.sh [--articles N] [--engine sqlite|mariadb|firebird|all] [--reps N]
 #                        [--cases count,diff,...] [--data DIR] [--stop-servers]
 #
 # The demo stores are built on first use and kept (SQLite files under
-# build/bench, MariaDB databases vkbench_* on the test server), so a second
-# run only measures. --articles 5000 gives a quick run at a tenth of the size.
-# The database servers are started by scripts/test-servers.sh and left
-# running for the tests unless --stop-servers is given.
+# build/bench, MariaDB databases vkbench_* on the test server, Firebird files
+# vkbench_*.fdb in the test server's folder), so a second run only measures. --articles 5000 gives a quick run at a tenth of the size.
+# The database servers are started by scripts/test-servers.sh (servers
+# already running are reused) and left running for the tests unless --stop-servers is given.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -304,6 +304,7 @@ public:
         return QStringLiteral(" RETURNING ") + keyColumn;
     }
     QString rowLimitClause(int rows) const override { return QStringLiteral("ROWS %1").arg(rows); }
+    int indexedInListItems() const override { return 250; }
     QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const override
     {
         return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")

@@ -95,6 +95,11 @@ public:
     // The clause that returns the key of an inserted row, empty where the
     // driver reports it on its own.
     virtual QString returningClause(const QString &) const { return {}; }
+    // The most items of one "in (...)" list for which the engine still finds
+    // each row by the column's index. Past 256 items Firebird 3 gives that up
+    // and walks another index (or the table) in every statement, which makes
+    // a take-over's updates grow with the square of the bookings.
+    virtual int indexedInListItems() const { return 1000; }
     // Appended to an ordered SELECT to read only count rows from offset on;
     // empty where the driver hands out rows one by one as they are read, so
     // that an open query needs no windows.

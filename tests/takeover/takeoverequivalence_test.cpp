@@ -76,15 +76,17 @@ protected:
     }
 
     // The store of the seed taken over one way; its state and the count.
-    std::pair<StoreState, std::optional<int>> takeOver(quint32 seed, const Variant &v, bool statementByStatement)
+    // articlesPerTransaction 0: small transactions that vary with the seed.
+    std::pair<StoreState, std::optional<int>> takeOver(quint32 seed, const Variant &v, bool statementByStatement,
+                                                       int articles = 30, int articlesPerTransaction = 0)
     {
         clearStore();
-        fillRandomStore(*db, seed, 30);
+        fillRandomStore(*db, seed, articles);
         TakeOverRun r = run(QString::fromLatin1(v.branch));
         r.mainGroup = QString::fromLatin1(v.mainGroup);
         r.statementByStatement = statementByStatement;
         // Small transactions, so that articles meet at their borders too.
-        r.articlesPerTransaction = 1 + int(seed % 7);
+        r.articlesPerTransaction = articlesPerTransaction > 0 ? articlesPerTransaction : 1 + int(seed % 7);
         prompter.answer(MsgResult::Yes);
         const std::optional<int> counted = TakeOverCountedStock(*db, prompter, r);
         return {state(), counted};
@@ -110,6 +112,23 @@ TEST_P(TakeOverEquivalence, NormalTakeOverLeavesWhatTheOneByOneTakeOverLeaves)
         }
     }
     EXPECT_EQ(prompter.shown.size(), 2 * 3 * 3) << prompter.lastText().toStdString();
+}
+
+// One transaction over a store whose key lists need several statements
+// (Firebird takes a few hundred keys per list).
+TEST_P(TakeOverEquivalence, OneTransactionWithLongKeyListsLeavesWhatTheOneByOneTakeOverLeaves)
+{
+    const Variant all{"all", "", ""};
+    const auto [expected, expectedCount] = takeOver(4, all, true, 400, 100000);
+    const auto [actual, actualCount] = takeOver(4, all, false, 400, 100000);
+    ASSERT_TRUE(expectedCount.has_value());
+    ASSERT_GT(*expectedCount, 500); // more than two lists of booking numbers on Firebird
+    EXPECT_EQ(actualCount, expectedCount);
+    EXPECT_EQ(actual.articles, expected.articles);
+    EXPECT_EQ(actual.branchStock, expected.branchStock);
+    EXPECT_EQ(actual.pieces, expected.pieces);
+    EXPECT_EQ(actual.batches, expected.batches);
+    EXPECT_EQ(actual.bookings, expected.bookings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TakeOverEquivalence, ::testing::ValuesIn(testEngines()), engineName);

@@ -179,8 +179,10 @@ QStringList differenceListFloor(const SqlFormat &f, const InventoryPeriod &perio
     return {kFloorArticleColumns + QStringLiteral(", I.PROTNR, I.BUCHART, I.MENGE_MIETE, I.MENGE_VERKAUF, I.BUCHDATUM, I.CHARGENNR"),
             QStringLiteral("from ~MART M left outer join ~MARTEINZ E on E.ARTNR=M.ARTNR"),
             // The current bookings as a derived table, so that the join goes by the inventory number.
+            // BUCHART+0: the index on its few values must not be taken; Firebird would intersect it
+            // with the inventory-number index for every piece (eight times the whole read at 5,000 articles).
             QStringLiteral("left outer join (select PROTNR, BUCHART, INVENTARNR, MENGE_MIETE, MENGE_VERKAUF, BUCHDATUM,"
-                           " CHARGENNR from ~INVENTUR where BUCHART=1 and INVENTURNAME=")
+                           " CHARGENNR from ~INVENTUR where BUCHART+0=1 and INVENTURNAME=")
                 + f.QuoteSqlString(period.name) + QStringLiteral(") I on I.INVENTARNR=E.INVENTARNR"),
             kFloorArticleWhere, QStringLiteral("order by M.ARTNR, E.INVENTARNR")};
 }
@@ -708,12 +710,9 @@ QString writeStartupSettings(const BenchStores &stores)
     const ConnectionConfig config = stores.config(Store::Demo);
     QStringList lines{QStringLiteral("[Path]"), QStringLiteral("Prog=") + folder + QDir::separator(),
                       QStringLiteral("[Options]"), QStringLiteral("Database=BENCH")};
-    if (config.type == DatabaseType::Sqlite) {
-        lines << QStringLiteral("DatabaseDriverName=SQLITE");
-    } else {
-        lines << QStringLiteral("DatabaseDriverName=MYSQL") << QStringLiteral("DatabaseUser=") + config.user
-              << QStringLiteral("DatabasePW=") + config.password;
-    }
+    lines << QStringLiteral("DatabaseDriverName=") + databaseTypeName(config.type);
+    if (config.type != DatabaseType::Sqlite)
+        lines << QStringLiteral("DatabaseUser=") + config.user << QStringLiteral("DatabasePW=") + config.password;
     lines << QStringLiteral("[Alias BENCH]") << QStringLiteral("Database=") + config.databaseName;
     if (config.type != DatabaseType::Sqlite)
         lines << QStringLiteral("Host=") + config.host << QStringLiteral("Port=%1").arg(config.port);

@@ -38,8 +38,8 @@ int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int ar
 
 // The settings file the program starts with (folder, user folder and alias
 // of the store), written into its own folder under the data folder. Returns
-// the /K argument (the path without ".INI"). For MariaDB it holds the
-// password of the loopback test server's user (readable by the owner
+// the /K argument (the path without ".INI"). For MariaDB and Firebird it holds
+// the password of the loopback test server's user (readable by the owner
 // only): removeStartupSettings() deletes it after the start-up runs.
 QString writeStartupSettings(const BenchStores &stores);
 void removeStartupSettings(const BenchStores &stores);

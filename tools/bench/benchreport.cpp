@@ -144,6 +144,10 @@ int printTargets(const QList<EngineFigures> &engines)
         {CaseId::CountList, Engine::MariaDb, false, 3},      {CaseId::CountList, Engine::Sqlite, false, 3},
         {CaseId::DifferenceList, Engine::MariaDb, false, 3}, {CaseId::DifferenceList, Engine::Sqlite, false, 3},
         {CaseId::TakeOver, Engine::Sqlite, true, 20},
+        // The engine with the slowest round trip: the lists stay close to one plain SELECT.
+        {CaseId::CountList, Engine::Firebird, true, 20},     {CaseId::DifferenceList, Engine::Firebird, true, 20},
+        {CaseId::CountList, Engine::Firebird, false, 1.5},   {CaseId::DifferenceList, Engine::Firebird, false, 1.5},
+        {CaseId::TakeOver, Engine::Firebird, true, 20},
     };
     for (const EngineFigures &e : engines) {
         for (const RatioTarget &t : ratios) {
@@ -158,11 +162,11 @@ int printTargets(const QList<EngineFigures> &engines)
             report(ratio.has_value(), ratio && (t.againstReference ? *ratio >= t.bound : *ratio <= t.bound),
                    text.arg(engineTitle(e.engine), caseInfo(t.id).title).arg(t.bound), ratioText(ratio));
         }
-        if (e.engine == Engine::Sqlite) {
+        if (e.engine == Engine::Sqlite || e.engine == Engine::Firebird) {
             const CaseFigures *c = e.find(CaseId::Capture);
             const bool measured = c && c->main.measured();
             report(measured, measured && c->main.medianMs() < 5,
-                   QStringLiteral("SQLite, Erfassung einer Buchung: Median unter 5 ms"),
+                   QStringLiteral("%1, Erfassung einer Buchung: Median unter 5 ms").arg(engineTitle(e.engine)),
                    measured ? QStringLiteral("%1 ms").arg(c->main.medianMs(), 0, 'f', 2) : QString());
         }
         if (const CaseFigures *c = e.find(CaseId::Preview); c && c->main.measured()) {

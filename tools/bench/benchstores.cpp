@@ -10,9 +10,12 @@
 #include "demodb/hostschema.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <cstdio>
 
@@ -72,25 +75,68 @@ void writeSignature(Database &db, const QString &signature)
     exec(db, QStringLiteral("insert into ~%1 (INFO) values (%2)").arg(kInfoTable, db.format().QuoteSqlString(signature)));
 }
 
-void removeSqliteFile(const QString &file)
+void removeStoreFile(const QString &file)
 {
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(file + suffix);
 }
 
-// Copies a closed SQLite store; the copy's journal files are left from an
-// earlier copy at most, so they go first. The copy is on the disk before
-// it returns: written back later, it would slow down the measurement that
-// follows.
-void copySqliteFile(const QString &from, const QString &to)
+// Copies a closed file store (SQLite, or Firebird with no connection open);
+// the copy's journal files are left from an earlier copy at most, so they
+// go first. The copy is on the disk before it returns: written back later,
+// it would slow down the measurement that follows. A Firebird server runs
+// as a user of its own and must be able to write the copy.
+void copyStoreFile(const QString &from, const QString &to, bool serverWrites)
 {
-    removeSqliteFile(to);
+    removeStoreFile(to);
     QFile copy(to);
-    if (!QFile::copy(from, to) || !copy.open(QIODevice::ReadWrite)) {
+    if (!QFile::copy(from, to) || !copy.open(QIODevice::ReadWrite)
+        || (serverWrites
+            && !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))) {
         progress(QStringLiteral("\"%1\" kann nicht nach \"%2\" kopiert werden.").arg(from, to));
         throw SilentAbort();
     }
     platform::syncToDisk(copy);
+}
+
+// Runs a script in the Firebird server's isql (VK_TEST_FB_ISQL); false
+// with its output when it fails.
+bool runFirebirdIsql(const QString &script, QString *why)
+{
+    const QString isql = qEnvironmentVariableIsEmpty("VK_TEST_FB_ISQL") ? QStringLiteral("isql-fb")
+                                                                        : qEnvironmentVariable("VK_TEST_FB_ISQL");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(isql, {QStringLiteral("-q"), QStringLiteral("-b")});
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *why = QStringLiteral("%1: %2 %3").arg(isql, QString::fromLocal8Bit(process.readAll()).trimmed(),
+                                                process.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The CREATE DATABASE of a Firebird store, as the host's databases are made.
+QString createFirebirdSql(const ConnectionConfig &config)
+{
+    return QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' PAGE_SIZE 8192 "
+                          "DEFAULT CHARACTER SET UTF8;\n")
+        .arg(config.host)
+        .arg(config.port)
+        .arg(config.databaseName, config.user, config.password);
+}
+
+void createFirebirdFile(const ConnectionConfig &config)
+{
+    removeStoreFile(config.databaseName);
+    QString why;
+    if (!runFirebirdIsql(createFirebirdSql(config), &why)) {
+        progress(QStringLiteral("\"%1\" kann nicht angelegt werden: %2").arg(config.databaseName, why));
+        throw SilentAbort();
+    }
 }
 
 // The columns of INVENTUR that a copied booking takes: all but the database-assigned key.
@@ -110,7 +156,8 @@ void cutBookings(Database &db, int count)
     const qint64 total = scalar(db, QStringLiteral("select count(*) from ~INVENTUR"));
     if (total <= count)
         return;
-    const qint64 last = scalar(db, QStringLiteral("select PROTNR from ~INVENTUR order by PROTNR LIMIT 1 OFFSET %1").arg(count - 1));
+    const qint64 last = scalar(db, QStringLiteral("select max(PROTNR) from (select PROTNR from ~INVENTUR order by PROTNR %1) FIRSTROWS")
+                                       .arg(db.dialect().rowLimitClause(count)));
     exec(db, QStringLiteral("delete from ~INVENTUR where PROTNR > %1").arg(last));
 }
 
@@ -132,19 +179,33 @@ void fillBookings(Database &db, int rows)
 
 } // namespace
 
+const QList<Engine> &allEngines()
+{
+    static const QList<Engine> engines{Engine::Sqlite, Engine::MariaDb, Engine::Firebird};
+    return engines;
+}
+
 QString engineTitle(Engine engine)
 {
-    return engine == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MariaDB");
+    switch (engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("SQLite");
+    case Engine::MariaDb:
+        return QStringLiteral("MariaDB");
+    case Engine::Firebird:
+        break;
+    }
+    return QStringLiteral("Firebird");
 }
 
 QString engineKey(Engine engine)
 {
-    return engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb");
+    return engineTitle(engine).toLower();
 }
 
 bool engineFromKey(const QString &key, Engine *engine)
 {
-    for (Engine e : {Engine::Sqlite, Engine::MariaDb}) {
+    for (Engine e : allEngines()) {
         if (key.compare(engineKey(e), Qt::CaseInsensitive) == 0) {
             *engine = e;
             return true;
@@ -181,6 +242,17 @@ bool BenchStores::reachable(QString *why) const
 {
     if (m_engine == Engine::Sqlite)
         return true;
+    if (m_engine == Engine::Firebird) {
+        if (qEnvironmentVariableIsEmpty("VK_TEST_FB_PORT") || qEnvironmentVariableIsEmpty("VK_TEST_FB_DIR")) {
+            *why = QStringLiteral("VK_TEST_FB_PORT oder VK_TEST_FB_DIR ist nicht gesetzt (scripts/test-servers.sh start).");
+            return false;
+        }
+        // A database made and dropped again: the server answers and may write its folder.
+        ConnectionConfig probe = config(Store::Demo);
+        probe.databaseName = QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(QStringLiteral("vkbench_probe.fdb"));
+        QFile::remove(probe.databaseName);
+        return runFirebirdIsql(createFirebirdSql(probe) + QStringLiteral("DROP DATABASE;\n"), why);
+    }
     if (qEnvironmentVariableIsEmpty("VK_TEST_MYSQL_HOST")) {
         *why = QStringLiteral("VK_TEST_MYSQL_HOST ist nicht gesetzt (scripts/test-servers.sh start).");
         return false;
@@ -195,8 +267,13 @@ bool BenchStores::reachable(QString *why) const
     return true;
 }
 
-QString BenchStores::sqliteFile(Store store) const
+QString BenchStores::storeFile(Store store) const
 {
+    if (m_engine == Engine::Firebird) {
+        if (store == Store::TakeOverWork && !m_firebirdWorkFile.isEmpty())
+            return m_firebirdWorkFile;
+        return QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(serverDatabase(store) + QStringLiteral(".fdb"));
+    }
     static const char *const names[] = {"demo.db", "takeover.db", "million.db"};
     return QDir(m_folder).filePath(QString::fromLatin1(names[int(store)]));
 }
@@ -205,7 +282,7 @@ void BenchStores::warmFileCache(Store store) const
 {
     if (m_engine != Engine::Sqlite)
         return;
-    const QString path = sqliteFile(store);
+    const QString path = storeFile(store);
     for (const QString &name : {path, path + QStringLiteral("-wal")}) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
@@ -215,8 +292,10 @@ void BenchStores::warmFileCache(Store store) const
     }
 }
 
-QString BenchStores::sqliteMasterFile() const
+QString BenchStores::masterFile() const
 {
+    if (m_engine == Engine::Firebird)
+        return QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(serverMasterDatabase() + QStringLiteral(".fdb"));
     return QDir(m_folder).filePath(QStringLiteral("takeover-master.db"));
 }
 
@@ -236,7 +315,16 @@ ConnectionConfig BenchStores::config(Store store) const
     ConnectionConfig config;
     if (m_engine == Engine::Sqlite) {
         config.type = DatabaseType::Sqlite;
-        config.databaseName = sqliteFile(store);
+        config.databaseName = storeFile(store);
+        return config;
+    }
+    if (m_engine == Engine::Firebird) {
+        config.type = DatabaseType::Interbase;
+        config.host = qEnvironmentVariable("VK_TEST_FB_HOST");
+        config.port = qEnvironmentVariableIntValue("VK_TEST_FB_PORT");
+        config.user = qEnvironmentVariable("VK_TEST_FB_USER");
+        config.password = qEnvironmentVariable("VK_TEST_FB_PASSWORD");
+        config.databaseName = storeFile(store);
         return config;
     }
     config.type = DatabaseType::MySql;
@@ -250,7 +338,7 @@ ConnectionConfig BenchStores::config(Store store) const
 
 bool BenchStores::storeCurrent(const ConnectionConfig &config) const
 {
-    if (config.type == DatabaseType::Sqlite && !QFile::exists(config.databaseName))
+    if (fileStores() && !QFile::exists(config.databaseName))
         return false;
     Database db(QStringLiteral("vkbench_check"));
     if (!db.open(config) || !db.handle().tables().contains(kInfoTable, Qt::CaseInsensitive))
@@ -270,17 +358,18 @@ void BenchStores::prepare(Prompter &prompter)
     if (!storeCurrent(config(Store::Demo))) {
         buildDemo(prompter);
         // Both others are copies of the demo store.
-        if (m_engine == Engine::Sqlite) {
-            removeSqliteFile(sqliteMasterFile());
-            removeSqliteFile(sqliteFile(Store::Million));
+        if (fileStores()) {
+            removeStoreFile(masterFile());
+            removeStoreFile(storeFile(Store::Million));
         }
     }
     ConnectionConfig master = config(Store::TakeOverWork);
-    if (m_engine == Engine::Sqlite)
-        master.databaseName = sqliteMasterFile();
+    if (fileStores())
+        master.databaseName = masterFile();
     else
         master.databaseName = serverMasterDatabase();
-    if (!storeCurrent(master) || !storeCurrent(config(Store::TakeOverWork)))
+    // Firebird's work store is copied anew under a name of its own for every take-over.
+    if (!storeCurrent(master) || (m_engine != Engine::Firebird && !storeCurrent(config(Store::TakeOverWork))))
         buildTakeOverStores(prompter);
     if (!storeCurrent(config(Store::Million)))
         buildMillionStore(prompter);
@@ -320,7 +409,9 @@ void BenchStores::buildDemo(Prompter &prompter)
                  .arg(m_scale.articles));
     const ConnectionConfig demo = config(Store::Demo);
     if (m_engine == Engine::Sqlite)
-        removeSqliteFile(demo.databaseName);
+        removeStoreFile(demo.databaseName);
+    else if (m_engine == Engine::Firebird)
+        createFirebirdFile(demo);
     else
         createServerDatabase(demo, prompter, true);
     StoreConnection connection(demo, prompter);
@@ -348,14 +439,15 @@ void BenchStores::buildTakeOverStores(Prompter &prompter)
     progress(QStringLiteral("%1: Übernahme-Datenbank mit %2 Erfassungen wird erzeugt ...")
                  .arg(engineTitle(m_engine))
                  .arg(m_scale.takeOverBookings));
-    if (m_engine == Engine::Sqlite) {
-        copySqliteFile(sqliteFile(Store::Demo), sqliteMasterFile());
+    if (fileStores()) {
+        copyStoreFile(storeFile(Store::Demo), masterFile(), m_engine == Engine::Firebird);
         {
             ConnectionConfig master = config(Store::Demo);
-            master.databaseName = sqliteMasterFile();
+            master.databaseName = masterFile();
             StoreConnection connection(master, prompter);
             cutBookings(connection.db(), m_scale.takeOverBookings);
-            exec(connection.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (m_engine == Engine::Sqlite)
+                exec(connection.db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         restoreTakeOverStore(prompter);
         return;
@@ -383,8 +475,21 @@ void BenchStores::buildTakeOverStores(Prompter &prompter)
 
 void BenchStores::restoreTakeOverStore(Prompter &prompter)
 {
-    if (m_engine == Engine::Sqlite) {
-        copySqliteFile(sqliteMasterFile(), sqliteFile(Store::TakeOverWork));
+    if (m_engine == Engine::Firebird) {
+        // The server may still be closing the copy the last take-over wrote
+        // when the next one starts; an attachment to the same path would
+        // meet that closing database ("connection shutdown"). So each copy
+        // gets a path of its own, and the earlier ones go.
+        const QDir folder(qEnvironmentVariable("VK_TEST_FB_DIR"));
+        for (const QString &old : folder.entryList({QStringLiteral("vkbench_takeoverwork_*.fdb")}, QDir::Files))
+            QFile::remove(folder.filePath(old));
+        QFile::remove(storeFile(Store::TakeOverWork));
+        m_firebirdWorkFile = folder.filePath(QStringLiteral("vkbench_takeoverwork_%1_%2.fdb")
+                                                 .arg(QCoreApplication::applicationPid())
+                                                 .arg(QDateTime::currentMSecsSinceEpoch()));
+    }
+    if (fileStores()) {
+        copyStoreFile(masterFile(), storeFile(Store::TakeOverWork), m_engine == Engine::Firebird);
         return;
     }
     StoreConnection connection(config(Store::TakeOverWork), prompter);
@@ -403,8 +508,8 @@ void BenchStores::buildMillionStore(Prompter &prompter)
                  .arg(engineTitle(m_engine))
                  .arg(m_scale.protocolRows));
     const ConnectionConfig million = config(Store::Million);
-    if (m_engine == Engine::Sqlite) {
-        copySqliteFile(sqliteFile(Store::Demo), million.databaseName);
+    if (fileStores()) {
+        copyStoreFile(storeFile(Store::Demo), million.databaseName, m_engine == Engine::Firebird);
     } else {
         createServerDatabase(million, prompter, true);
         StoreConnection demo(config(Store::Demo), prompter);

@@ -2,6 +2,7 @@
 
 #include "db/connectionconfig.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,12 @@ class Prompter;
 
 namespace vk::bench {
 
-enum class Engine { Sqlite, MariaDb };
+enum class Engine { Sqlite, MariaDb, Firebird };
 
-QString engineTitle(Engine engine); // "SQLite", "MariaDB"
-QString engineKey(Engine engine);   // "sqlite", "mariadb": the command-line name
+// Every engine, in the order a run measures them.
+const QList<Engine> &allEngines();
+QString engineTitle(Engine engine); // "SQLite", "MariaDB", "Firebird"
+QString engineKey(Engine engine);   // "sqlite", "mariadb", "firebird": the command-line name
 bool engineFromKey(const QString &key, Engine *engine);
 
 // The size of the stores the cases run on.
@@ -36,9 +39,10 @@ struct Scale
 //   Million       the demo store with INVENTUR filled up to protocolRows rows
 enum class Store { Demo, TakeOverWork, Million };
 
-// The stores are kept under the data folder (SQLite files) or in databases
-// "vkbench_*" on the MariaDB server of VK_TEST_MYSQL_*, and reused while
-// their scale matches.
+// The stores are kept under the data folder (SQLite files), in databases
+// "vkbench_*" on the MariaDB server of VK_TEST_MYSQL_*, or in files
+// "vkbench_*.fdb" in the Firebird server's folder VK_TEST_FB_DIR (server of
+// VK_TEST_FB_*), and reused while their scale matches.
 class BenchStores
 {
 public:
@@ -69,8 +73,10 @@ public:
     void warmFileCache(Store store) const;
 
 private:
-    QString sqliteFile(Store store) const;
-    QString sqliteMasterFile() const;
+    // Engines whose stores are files (SQLite, Firebird) are copied as files.
+    bool fileStores() const { return m_engine != Engine::MariaDb; }
+    QString storeFile(Store store) const;
+    QString masterFile() const;
     QString serverDatabase(Store store) const;
     QString serverMasterDatabase() const;
 
@@ -82,6 +88,7 @@ private:
     Engine m_engine;
     QString m_folder;
     Scale m_scale;
+    QString m_firebirdWorkFile; // the take-over's copy of this process, once made
 };
 
 } // namespace vk::bench

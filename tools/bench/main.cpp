@@ -108,7 +108,7 @@ void setUpParser(QCommandLineParser &parser)
         "Misst Listen, Übernahme, Erfassung, Protokoll und Programmstart auf einer großen Demo-Datenbank."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("engine"), QStringLiteral("sqlite, mariadb oder all (Vorgabe all)."), QStringLiteral("name"),
+        {QStringLiteral("engine"), QStringLiteral("sqlite, mariadb, firebird oder all (Vorgabe all)."), QStringLiteral("name"),
          QStringLiteral("all")},
         {QStringLiteral("articles"), QStringLiteral("Artikel der Demo-Datenbank (Vorgabe 50000)."), QStringLiteral("n"),
          QStringLiteral("50000")},
@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
     const QString engineChoice = parser.value(QStringLiteral("engine"));
     Engine single;
     if (engineChoice == QLatin1String("all"))
-        engines = {Engine::Sqlite, Engine::MariaDb};
+        engines = allEngines();
     else if (engineFromKey(engineChoice, &single))
         engines = {single};
     else {

@@ -1,6 +1,7 @@
 #include "gatheredwrites.h"
 
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 
 namespace vk {
 
@@ -126,14 +127,14 @@ void StockTakeOver::GatheredWrites::writeColumns(const QString &table, const QSt
 
 void StockTakeOver::GatheredWrites::writeForKeys(const QString &head, const KeyList &keys)
 {
-    for (const auto &[from, to] : keys.slices())
+    for (const auto &[from, to] : keys.slices(m_t.m_db.dialect().indexedInListItems()))
         m_t.exec({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
                   + QLatin1Char(')')});
 }
 
 void StockTakeOver::GatheredWrites::writeStamps(const QString &head, const KeyList &keys)
 {
-    for (const auto &[from, to] : keys.slices())
+    for (const auto &[from, to] : keys.slices(m_t.m_db.dialect().indexedInListItems()))
         m_t.execStamp({head + QStringLiteral(" in (") + keys.keys().mid(from, to - from).join(QLatin1Char(','))
                        + QLatin1Char(')')});
 }

@@ -45,9 +45,9 @@ public:
             m_keys << key;
     }
     const QStringList &keys() const { return m_keys; }
-    QList<std::pair<qsizetype, qsizetype>> slices() const
+    QList<std::pair<qsizetype, qsizetype>> slices(qsizetype maxItems) const
     {
-        return statementSlices(m_keys.size(), 1000, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
+        return statementSlices(m_keys.size(), maxItems, 20000, [this](qsizetype i) { return m_keys.at(i).size() + 2; });
     }
 
 private:

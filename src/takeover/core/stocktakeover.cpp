@@ -7,6 +7,7 @@
 #include "literalkeys.h"
 
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 #include "inventory/core/codes.h"
 #include "inventory/core/singlepiece.h"
 
@@ -17,11 +18,11 @@ namespace vk {
 
 QStringList StockTakeOver::protnrTexts(std::span<const qint64> numbers) const
 {
-    constexpr qsizetype kPerList = 1000; // Firebird takes at most 1500
+    const qsizetype perList = m_db.dialect().indexedInListItems(); // Firebird takes at most 1500
     QStringList texts;
-    for (qsizetype from = 0; from < qsizetype(numbers.size()); from += kPerList) {
+    for (qsizetype from = 0; from < qsizetype(numbers.size()); from += perList) {
         QStringList list;
-        for (const qint64 protnr : numbers.subspan(from, qMin<qsizetype>(kPerList, numbers.size() - from)))
+        for (const qint64 protnr : numbers.subspan(from, qMin<qsizetype>(perList, numbers.size() - from)))
             list << m_f.SqlInt(protnr);
         texts << list.join(QLatin1Char(','));
     }
