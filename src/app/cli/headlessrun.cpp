@@ -17,6 +17,7 @@
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
 #include "takeover/core/takeoverlist.h"
+#include "inventory/core/blindcount.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -86,9 +87,12 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
     // given on the command line always does.
     list.branch = request.branchGiven ? request.branch : (ctx.multiStore ? ctx.user.defaultBranch : QString());
     list.progress = [] {};
-    if (request.list == QLatin1String("count"))
-        return WriteCountList(ctx.db(), ctx.prompter(), list,
-                              CountListOptions::fromSettings(userSettings, ctx.mainGroups, storageLocationNames(ctx)));
+    if (request.list == QLatin1String("count")) {
+        CountListOptions options = CountListOptions::fromSettings(userSettings, ctx.mainGroups, storageLocationNames(ctx));
+        Query query(ctx.db(), QStringLiteral("qryParam"));
+        options.blindCount = blindCountingFor(query, ctx.user.accessLevel);
+        return WriteCountList(ctx.db(), ctx.prompter(), list, options);
+    }
     if (request.list == QLatin1String("diff"))
         return WriteDifferenceList(ctx.db(), ctx.prompter(), list,
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,

@@ -24,9 +24,11 @@ class QToolButton;
 
 namespace vk {
 
+class BlindQuantityGuard;
 class CaptureBatchModel;
 class CaptureQuantityBox;
 class ProductionPositionModel;
+class RecountHint;
 struct BookingRow;
 
 // The page "Erfassung": one booking after another at scanner speed. The
@@ -213,6 +215,12 @@ private:
     QPushButton *m_archive = nullptr;
     QTableView *m_positionGrid = nullptr;
     ProductionPositionModel *m_positionModel = nullptr;
+
+    // Recounts and blind counting.
+    RecountHint *m_recountHint = nullptr;
+    BlindQuantityGuard *m_blindGuard = nullptr;
+    bool m_blindCount = false;
+    CaptureOptions captureOptions() const;
 
     bool m_articleFieldsOpen = false;
     // The article shown is booked without an inventory number (no piece

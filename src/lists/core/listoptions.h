@@ -76,6 +76,9 @@ struct CountListOptions
     bool showStock = false;          // chkZaehlBest
     bool lastPriceInsteadOfManufacturer = false; // chkEKPreisStattLieferant
     int variantPage = 0;          // ZaehlVarianteActivePage: 0 "Standard-Liste", 1 "Liste Version 2"
+    // "Blindzählung" of the installation or the user's level: the list shows
+    // no book stock, whatever showStock says.
+    bool blindCount = false;
 
     static const QStringList &rangeItems();
     static const QStringList &sortItems();
