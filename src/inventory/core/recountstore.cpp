@@ -199,6 +199,31 @@ QList<RecountStore::OpenCount> RecountStore::openRecounts(const QString &invento
     return counts;
 }
 
+QSet<int> RecountStore::recountBookings()
+{
+    ensureTable();
+    Query query(m_db, QStringLiteral("qryNachzaehl"));
+    OpenSql(query, {QStringLiteral("select ERLEDIGT_PROTNR from ~") + kTable
+                    + QStringLiteral(" where ERLEDIGT_PROTNR > 0")});
+    QSet<int> bookings;
+    for (; !query.eof(); query.next())
+        bookings.insert(query.field(QStringLiteral("ERLEDIGT_PROTNR")).asInteger());
+    return bookings;
+}
+
+QStringList RecountStore::unknownArticles(const QStringList &articleNumbers)
+{
+    Query query(m_db, QStringLiteral("qryNachzaehl"));
+    QStringList unknown;
+    for (const QString &article : articleNumbers) {
+        OpenSql(query, {QStringLiteral("select ARTNR from ~MART where ARTNR=") + m_db.format().QuoteSqlString(article)});
+        if (query.isEmpty())
+            unknown << article;
+        query.close();
+    }
+    return unknown;
+}
+
 bool RecountStore::clearForBooking(Query &query, const BookingRow &row, bool multiStore)
 {
     if (row.articleNumber.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,12 @@ public:
     // branches; every branch in single-store mode) and records the booking.
     // Returns whether one was cleared. The table must exist.
     static bool clearForBooking(Query &query, const BookingRow &row, bool multiStore);
+
+    // The bookings (PROTNR of INVENTUR) that cleared a recount.
+    QSet<int> recountBookings();
+
+    // The numbers of the list that are no article of MART.
+    QStringList unknownArticles(const QStringList &articleNumbers);
 
     // Whether the table is there; reads nothing else.
     bool tableExists();
