@@ -1,4 +1,5 @@
 #include "session/appcontext.h"
+#include "common/profilefile.h"
 #include "capturefixture.h"
 #include "db/query.h"
 #include "db/queryops.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -221,6 +223,38 @@ TEST_P(RecountPageTest, DifferenceListPageRequestsTypedArticlesAndTheProtocolMar
             << article.toStdString();
     }
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+}
+
+TEST_P(RecountPageTest, DifferenceListPageRequestsByTheThresholdItRemembers)
+{
+    exec(QStringLiteral("update ~MART set DEKPREIS=0, INVENTURKENNZEICHEN=0"));
+    exec(QStringLiteral("update ~MART set DEKPREIS=500 where ARTNR='E-200'"));
+    exec(QStringLiteral("update ~MART set DEKPREIS=10 where ARTNR='N-500'"));
+    exec(QStringLiteral("update ~MARTEINZ set STATUSNR=0"));
+    DifferenceListPage diff(*ctx);
+    diff.startupListsReady();
+    auto *threshold = diff.findChild<QSpinBox *>(QStringLiteral("editDiffNachzaehlSchwelle"));
+    auto *measure = diff.findChild<QComboBox *>(QStringLiteral("cboDiffNachzaehlNach"));
+    ASSERT_NE(threshold, nullptr);
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(threshold->value(), 100);
+    threshold->setValue(50);
+    measure->setCurrentIndex(0); // by value: E-200 (1000) and N-500 (90)
+    prompter.answer(MsgResult::Yes);
+    QTest::mouseClick(diff.findChild<QPushButton *>(QStringLiteral("btnDiffNachzaehlung")), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown.size(), 2) << prompter.lastText().toStdString();
+    EXPECT_EQ(prompter.shown.first().text, QStringLiteral("Für 2 Artikel jetzt eine Nachzählung anfordern?"));
+    EXPECT_EQ(RecountStore(*db).openArticles(kPeriodName), (QStringList{"E-200", "N-500"}));
+
+    // The threshold and its measure are the user's settings.
+    ProfileFile settings(QDir(tempDir.path()).filePath(QStringLiteral("ZAEHL.CFG")));
+    measure->setCurrentIndex(1);
+    diff.saveSettings(settings);
+    DifferenceListPage again(*ctx);
+    again.startupListsReady();
+    again.restoreSettings(settings);
+    EXPECT_EQ(again.findChild<QSpinBox *>(QStringLiteral("editDiffNachzaehlSchwelle"))->value(), 50);
+    EXPECT_EQ(again.findChild<QComboBox *>(QStringLiteral("cboDiffNachzaehlNach"))->currentIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecountPageTest, ::testing::ValuesIn(testEngines()), engineName);
