@@ -120,7 +120,7 @@ QWidget *DifferenceListPage::buildRecountGroup(QWidget *parent)
     m_recountThreshold->setValue(differenceListKeys::recountThreshold.defaultValue);
     m_recountThreshold->setToolTip(QStringLiteral("Artikel, deren Differenz darüber liegt, werden zur Nachzählung markiert"));
     m_recountMeasure = optionDropDown(group, QStringLiteral("cboDiffNachzaehlNach"),
-                                      {QStringLiteral("Wert (EUR, Menge x DEK)"), QStringLiteral("Menge")},
+                                      {QStringLiteral("Wert (Menge × DEK-Preis)"), QStringLiteral("Menge")},
                                       QStringLiteral("Womit die Differenz verglichen wird"));
     m_recountArticles = new QLineEdit(group);
     m_recountArticles->setObjectName(QStringLiteral("editDiffNachzaehlArtikel"));
