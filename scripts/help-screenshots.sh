@@ -30,19 +30,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat > "$work/VARNIK.INI" <<INI
-[Path]
-Prog=$work/
-Help=$repo/demo/Hilfe
-Reports=$repo/demo/REPORT
-[Options]
-Database=DEMO
-DatabaseDriverName=SQLITE
-DatabaseUser=VARNIK
-[Alias DEMO]
-Database=demo.db
-INI
-"$demodb" --sqlite "$work/demo.db" --reports "$repo/demo/REPORT" --scripts "$repo/demo/SQL" --bookings 40 >/dev/null
+"$demodb" --sqlite "$work/demo.db" --reports "$repo/demo/REPORT" --scripts "$repo/demo/SQL" --bookings 40 \
+  --settings "$work/VARNIK.INI" --help-folder "$repo/demo/Hilfe" >/dev/null
 
 rm -rf "$out"
 mkdir -p "$out"

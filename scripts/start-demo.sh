@@ -13,25 +13,11 @@ cmake --build build --target VkInventur vkdemodb
 
 run="$repo/demo/run"
 mkdir -p "$run"
-if [ ! -f "$run/VARNIK.INI" ]; then
-  cat > "$run/VARNIK.INI" <<INI
-; Settings of the demo installation (see README, "Settings file").
-[Path]
-Prog=$run/
-Help=$repo/demo/Hilfe
-Reports=$repo/demo/REPORT
-[Options]
-Database=DEMO
-DatabaseDriverName=SQLITE
-DatabaseUser=VARNIK
-[Alias DEMO]
-Database=demo.db
-INI
-fi
 if [ ! -f "$run/demo.db" ]; then
   echo "Erzeuge die Demo-Datenbank $run/demo.db ..."
   build/tools/demodb/vkdemodb --sqlite "$run/demo.db" \
-    --reports "$repo/demo/REPORT" --scripts "$repo/demo/SQL" --bookings 40
+    --reports "$repo/demo/REPORT" --scripts "$repo/demo/SQL" --bookings 40 \
+    --settings "$run/VARNIK.INI" --help-folder "$repo/demo/Hilfe"
 fi
 
 args=("$@")

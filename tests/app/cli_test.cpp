@@ -230,3 +230,44 @@ TEST_F(CommandLineRun, BytesThatAreNoTextBookNothingAndErrorLinesShowNoControlCh
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 0);
     ResetQuery(q);
 }
+
+// The progress and the open positions of a demo store made for a fixed day,
+// as files: the documents equal the expected ones but for the "Stand" moment.
+TEST_F(CommandLineRun, ProgressAndOpenPositionsLists)
+{
+    const QString store = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_TRUE(QFile::remove(store));
+    {
+        Database db(QStringLiteral("cli_fixed_day"));
+        ConnectionConfig config;
+        config.databaseName = store;
+        ASSERT_TRUE(db.open(config));
+        db.setPrompter(&prompter);
+        createHostSchema(db);
+        DemoOptions options;
+        options.articles = 30;
+        options.sampleBookings = 10;
+        options.today = QDate(2024, 3, 15);
+        fillDemoData(db, options);
+    }
+    for (const char *list : {"progress", "open"}) {
+        const QString name = QString::fromLatin1(list);
+        const QString out = dir.filePath(name + QStringLiteral(".html"));
+        ProgramRun r = run({QStringLiteral("/U=ADMIN"), QStringLiteral("/P=admin"), QStringLiteral("--list=") + name,
+                            QStringLiteral("--out=") + out, QStringLiteral("--branch=")});
+        ASSERT_EQ(r.exitCode, 0) << list << r.err.toStdString();
+        QFile written(out);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QString document = withoutStand(QString::fromUtf8(written.readAll()));
+        const QString golden = QStringLiteral(VK_CLI_GOLDEN_DIR "/") + name + QStringLiteral(".htm");
+        if (qEnvironmentVariableIntValue("VK_UPDATE_GOLDEN") == 1) {
+            QFile file(golden);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(document.toUtf8());
+            continue;
+        }
+        QFile expected(golden);
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << "no golden file (VK_UPDATE_GOLDEN=1 writes it)";
+        EXPECT_EQ(document.toStdString(), QString::fromUtf8(expected.readAll()).toStdString()) << list;
+    }
+}

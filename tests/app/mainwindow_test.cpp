@@ -504,7 +504,8 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
     const std::pair<Page, const char *> screens[] = {
         {Page::InvProtokoll, "Protokoll.htm"}, {Page::Zaehlliste, "Zaehlliste.htm"},
         {Page::Diffliste, "Differenzliste.htm"}, {Page::Sql, "SQLScripts.htm"},
-        {Page::Auswertungen, "Auswertungen.htm"}, {Page::InvNeu, "NeueInventur.htm"}};
+        {Page::Auswertungen, "Auswertungen.htm"}, {Page::InvNeu, "NeueInventur.htm"},
+        {Page::Fortschritt, "Zaehlfortschritt.htm"}};
     for (const auto &[page, file] : screens) {
         w->showPage(page);
         QString source;
@@ -536,6 +537,7 @@ TEST_F(MainWindow, EveryRouteOpensItsPage)
         {Page::InvProtokoll, "tsInvProtokoll"}, {Page::Diffliste, "tsDiffliste"},
         {Page::Uebernahme, "tsUebernameProtkoll"}, {Page::Auswertungen, "tsAuswertungen"},
         {Page::Sql, "tsSQL"},                 {Page::DekDifferenzen, "tsDekDifferenzen"},
+        {Page::Fortschritt, "tsZaehlFortschritt"},
     };
     for (const auto &[page, name] : routes) {
         w->showPage(Page::Menu);

@@ -1,14 +1,19 @@
 #include "common/passwordscrambler.h"
+#include "common/profilefile.h"
 #include "common/silentabort.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/startupsettings.h"
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
 #include "support/testdatabases.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -686,6 +691,66 @@ TEST(DemoDbTool, WritesNewFilesAndReplacesOnlyWithForce)
     Query q(written, QStringLiteral("qry1"));
     OpenSql(q, {QStringLiteral("select count(*) as N from ~MART")});
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 36);
+}
+
+// The settings file written beside a new store leads the program to that
+// store, its forms and help; a file that exists is the user's and stays.
+TEST(DemoDbTool, WritesTheSettingsFileOfTheDemoOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.filePath(QStringLiteral("demo.db"));
+    const QString settings = dir.filePath(QStringLiteral("VARNIK.INI"));
+    const QString help = dir.filePath(QStringLiteral("Hilfe"));
+    const QString reports = dir.filePath(QStringLiteral("REPORT"));
+    const auto runTool = [](const QStringList &arguments, QString *errors) {
+        QProcess tool;
+        tool.start(QStringLiteral(VKDEMODB_PATH), arguments);
+        if (!tool.waitForFinished(120000))
+            return -1;
+        *errors = QString::fromLocal8Bit(tool.readAllStandardError());
+        return tool.exitCode();
+    };
+
+    QString errors;
+    EXPECT_EQ(runTool({QStringLiteral("--mysql"), QStringLiteral("h:1:d:u:p"), QStringLiteral("--settings"), settings},
+                      &errors),
+              1);
+    EXPECT_TRUE(errors.contains(QLatin1String("nur zusammen mit --sqlite"))) << str(errors);
+    EXPECT_FALSE(QFile::exists(settings));
+
+    ASSERT_EQ(runTool({QStringLiteral("--sqlite"), store, QStringLiteral("--articles"), QStringLiteral("20"),
+                       QStringLiteral("--reports"), reports, QStringLiteral("--settings"), settings,
+                       QStringLiteral("--help-folder"), help},
+                      &errors),
+              0)
+        << str(errors);
+    ProfileFile ini(settings);
+    ASSERT_TRUE(ini.load());
+    QString badDriver;
+    const auto read = readStartupSettings(ini, dir.path() + QLatin1Char('/'), &badDriver);
+    ASSERT_TRUE(read.has_value()) << str(badDriver);
+    EXPECT_EQ(read->databaseType, DatabaseType::Sqlite);
+    EXPECT_EQ(QDir::cleanPath(read->helpFolder), QDir::cleanPath(help));
+    EXPECT_EQ(QDir::cleanPath(read->reportsFolder), QDir::cleanPath(reports));
+    const ConnectionConfig config = connectionConfigFor(ini, *read, dir.path());
+    EXPECT_EQ(QFileInfo(config.databaseName).canonicalFilePath(), QFileInfo(store).canonicalFilePath());
+
+    // A second store with --force leaves the user's settings file as it is.
+    ASSERT_TRUE(ProfileFile::writeKeyToFile(settings, QStringLiteral("Options"), QStringLiteral("DatabaseUser"),
+                                            QStringLiteral("EIGENER")));
+    QFile before(settings);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    ASSERT_EQ(runTool({QStringLiteral("--sqlite"), store, QStringLiteral("--articles"), QStringLiteral("20"),
+                       QStringLiteral("--force"), QStringLiteral("--settings"), settings},
+                      &errors),
+              0)
+        << str(errors);
+    QFile after(settings);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), kept);
 }
 
 } // namespace

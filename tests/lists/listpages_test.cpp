@@ -226,6 +226,92 @@ TEST_P(ListPages, CancelledListLeavesThePreviousDocument)
         EXPECT_FALSE(w->objectName() == QLatin1String("dlgFortschritt") && w->isVisible());
 }
 
+// A whole-store list: the first screen comes before the rest is read, and
+// the page answers, finds and scrolls while and after the rest comes in.
+TEST_P(ListPages, LongListIsShownWhileItIsRead)
+{
+    CountListPage page(*ctx);
+    page.resize(1100, 700);
+    page.startupListsReady();
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
+    const int rows = 20000;
+    const QString path = writeLongList(tempDir.path(), rows);
+    bool painted = false;
+    int paintedRows = 0;
+    QObject::connect(viewer, &HtmlViewer::firstScreenPainted, viewer, [&] {
+        painted = true;
+        paintedRows = viewer->rowCount();
+    });
+
+    ShowListFile(viewer, path);
+    ASSERT_FALSE(viewer->isComplete()) << "only the first screen is read before the list is shown";
+    QTRY_VERIFY(painted);
+    EXPECT_LT(paintedRows, rows) << "the first screen is painted before the whole list is read";
+    // The header row and the first articles are in view.
+    EXPECT_EQ(viewer->firstVisibleRow(), 0);
+    EXPECT_TRUE(viewer->rowText(0).startsWith(QStringLiteral("ArtNr.\tTyp\tBez.")));
+    EXPECT_TRUE(viewer->isRowVisible(1));
+    EXPECT_TRUE(viewer->rowText(1).startsWith(QStringLiteral("RP-00001\tDPU 2550H\tRüttelplatte Größe 1")));
+
+    // The list file can be written anew meanwhile (the take-over protocol
+    // uses the same file): the viewer keeps the list it shows.
+    ASSERT_EQ(writeLongList(tempDir.path(), 3), path);
+
+    // A click waits for no more than a turn of the reading.
+    QPushButton *back = page.backButton();
+    int clicks = 0;
+    bool readWhileClicked = true;
+    QObject::connect(back, &QPushButton::clicked, back, [&] {
+        ++clicks;
+        readWhileClicked = viewer->isComplete();
+    });
+    QTimer::singleShot(0, back, [back] { QTest::mouseClick(back, Qt::LeftButton); });
+    QTRY_COMPARE(clicks, 1);
+    EXPECT_FALSE(readWhileClicked) << "the click was answered while the list was still read";
+
+    // Ctrl+F finds a row far down, reading on to it; F3 finds the next.
+    prompter.answerInput(QStringLiteral("rp-19990"));
+    viewer->setFocus();
+    QTest::keyClick(viewer, Qt::Key_F, Qt::ControlModifier);
+    const int found = viewer->selectedRow();
+    ASSERT_GT(found, 0);
+    EXPECT_TRUE(viewer->rowText(found).startsWith(QStringLiteral("RP-19990\t")));
+    EXPECT_TRUE(viewer->isRowVisible(found));
+    prompter.answerInput(QStringLiteral("Größe 1999"));
+    QTest::keyClick(viewer, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(viewer->rowText(viewer->selectedRow()).startsWith(QStringLiteral("RP-19991\t")));
+    QTest::keyClick(viewer, Qt::Key_F3);
+    EXPECT_TRUE(viewer->rowText(viewer->selectedRow()).startsWith(QStringLiteral("RP-19992\t")));
+    // From the end on, the search starts again at the top.
+    prompter.answerInput(QStringLiteral("Größe 2000"));
+    QTest::keyClick(viewer, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(viewer->rowText(viewer->selectedRow()).startsWith(QStringLiteral("RP-20000\t")));
+    QTest::keyClick(viewer, Qt::Key_F3);
+    EXPECT_TRUE(viewer->rowText(viewer->selectedRow()).startsWith(QStringLiteral("RP-02000\t")));
+    EXPECT_TRUE(viewer->isRowVisible(viewer->selectedRow()));
+    EXPECT_FALSE(prompter.lastText().contains(QStringLiteral("nicht gefunden")));
+    prompter.answerInput(QStringLiteral("Bagger"));
+    QTest::keyClick(viewer, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(prompter.lastText(), QStringLiteral("\"Bagger\" wurde nicht gefunden."));
+
+    // Ctrl+End shows the last row once everything is read.
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->isComplete(), 60000);
+    QTest::keyClick(viewer, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int last = viewer->rowCount() - 1;
+    EXPECT_TRUE(viewer->rowText(last).startsWith(QStringLiteral("RP-20000\t")));
+    EXPECT_TRUE(viewer->isRowVisible(last));
+    EXPECT_GT(viewer->firstVisibleRow(), rows - 100);
+    look(&page, "lange_liste_ende");
+    // The whole text is there, in the order of the file.
+    const QString text = viewer->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Inventur-Zählliste Alle\nStand: 15.03.2024 09:30:05")));
+    EXPECT_EQ(text.count(QStringLiteral("DPU 2550H")), rows);
+}
+
 // The pages' behaviour does not depend on the engine; the engines are tested with the documents.
 INSTANTIATE_TEST_SUITE_P(Engines, ListPages, ::testing::Values(DatabaseType::Sqlite), engineName);
 

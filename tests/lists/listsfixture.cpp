@@ -1,6 +1,9 @@
 #include "listsfixture.h"
 
 #include "db/query.h"
+#include "lists/core/listframe.h"
+#include "lists/core/listwriter.h"
+#include "support/scriptedprompter.h"
 #include "db/queryops.h"
 #include "demodb/demodata.h"
 #include "demodb/hostschema.h"
@@ -9,6 +12,36 @@
 #include <QFile>
 
 namespace vk::test {
+
+// A list of the given number of rows, written as the lists write them.
+QString writeLongList(const QString &folder, int rows)
+{
+    ScriptedPrompter prompter;
+    ListWriter writer(prompter, QString());
+    const QString path = QDir(folder).filePath(QStringLiteral("invtemp.htm"));
+    writer.WriteListHead(path);
+    listframe::writeBeginning(writer, QStringLiteral("Inventur-Zählliste"), QStringLiteral("Alle"),
+                              QStringLiteral("15.03.2024 09:30:05"), QStringLiteral("ARTNR,LAGERORT"), {});
+    listframe::beginSection(writer);
+    for (const char *caption : {"ArtNr.", "Typ", "Bez.", "Gezählt M"})
+        listframe::headerCell(writer, QString::fromUtf8(caption), QStringLiteral("10%"));
+    writer.WriteLine(QStringLiteral("</tr>"));
+    writer.WriteLine(QStringLiteral("</thead>"));
+    for (int i = 1; i <= rows; ++i) {
+        writer.WriteLine(QStringLiteral("<tr>"));
+        const QString cls = i % 3 ? QStringLiteral("kleinnormal") : QStringLiteral("kleinhigr");
+        listframe::dataCell(writer, QStringLiteral("RP-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("left"), cls);
+        listframe::dataCell(writer, QStringLiteral("DPU 2550H"), QStringLiteral("left"), cls);
+        listframe::dataCell(writer, QStringLiteral("Rüttelplatte Größe %1&nbsp;").arg(i), QStringLiteral("left"), cls);
+        listframe::dataCell(writer, QStringLiteral("&nbsp;"), QStringLiteral("center"), cls);
+        writer.WriteLine(QStringLiteral("</tr>"));
+    }
+    listframe::endSection(writer);
+    listframe::writeEnd(writer);
+    writer.CloseListFile();
+    return path;
+}
+
 
 void ListsFixture::SetUp()
 {

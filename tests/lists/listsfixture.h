@@ -15,6 +15,10 @@ namespace vk::test {
 inline const QDate kDemoToday(2024, 3, 15);
 inline const QDateTime kStandMoment(QDate(2024, 3, 15), QTime(9, 30, 5));
 
+// A count list file of the given number of rows (articles "RP-00001" on),
+// written as the lists write them; gives its path.
+QString writeLongList(const QString &folder, int rows);
+
 // A fresh database of the engine with the host tables.
 class ListsFixture : public EngineTest
 {

@@ -7,6 +7,7 @@
 #include "lists/ui/previewform.h"
 #include "lists/ui/htmlviewer.h"
 #include "support/scriptedprompter.h"
+#include "listsfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -31,35 +33,6 @@
 namespace vk::test {
 
 namespace {
-
-// A list of the given number of rows, written as the lists write them.
-QString writeLongList(const QString &folder, int rows)
-{
-    ScriptedPrompter prompter;
-    ListWriter writer(prompter, QString());
-    const QString path = QDir(folder).filePath(QStringLiteral("invtemp.htm"));
-    writer.WriteListHead(path);
-    listframe::writeBeginning(writer, QStringLiteral("Inventur-Zählliste"), QStringLiteral("Alle"),
-                              QStringLiteral("15.03.2024 09:30:05"), QStringLiteral("ARTNR,LAGERORT"), {});
-    listframe::beginSection(writer);
-    for (const char *caption : {"ArtNr.", "Typ", "Bez.", "Gezählt M"})
-        listframe::headerCell(writer, QString::fromUtf8(caption), QStringLiteral("10%"));
-    writer.WriteLine(QStringLiteral("</tr>"));
-    writer.WriteLine(QStringLiteral("</thead>"));
-    for (int i = 1; i <= rows; ++i) {
-        writer.WriteLine(QStringLiteral("<tr>"));
-        const QString cls = i % 3 ? QStringLiteral("kleinnormal") : QStringLiteral("kleinhigr");
-        listframe::dataCell(writer, QStringLiteral("RP-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("DPU 2550H"), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("Rüttelplatte Größe %1&nbsp;").arg(i), QStringLiteral("left"), cls);
-        listframe::dataCell(writer, QStringLiteral("&nbsp;"), QStringLiteral("center"), cls);
-        writer.WriteLine(QStringLiteral("</tr>"));
-    }
-    listframe::endSection(writer);
-    listframe::writeEnd(writer);
-    writer.CloseListFile();
-    return path;
-}
 
 int pdfPages(const QString &pdf)
 {
@@ -195,6 +168,42 @@ TEST_F(Preview, NavigationKeysAndGoToPage)
     QTest::keyClick(preview.get(), Qt::Key_Escape);
     EXPECT_EQ(preview->result(), QDialog::Rejected);
     EXPECT_FALSE(preview->isVisible());
+}
+
+// The logos of the list head are shown beside the title, as they print.
+TEST(ListViewer, ShowsTheLogosOfTheHead)
+{
+    QTemporaryDir dir;
+    const QString reports = QDir(dir.path()).filePath(QStringLiteral("REPORT"));
+    QDir().mkpath(reports);
+    for (const auto &[name, color] : {std::pair{"LogoKopfLinks.jpg", Qt::red}, std::pair{"LogoKopfRechts.jpg", Qt::blue}}) {
+        QImage logo(60, 40, QImage::Format_RGB32);
+        logo.fill(color);
+        ASSERT_TRUE(logo.save(QDir(reports).filePath(QString::fromLatin1(name)), "PNG"));
+    }
+    ScriptedPrompter prompter;
+    ListWriter writer(prompter, reports);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("invtemp.htm"));
+    writer.WriteListHead(path);
+    listframe::writeBeginning(writer, QStringLiteral("Inventur-Zählliste"), QStringLiteral("Alle"),
+                              QStringLiteral("15.03.2024 09:30:05"), QString(), {});
+    listframe::beginSection(writer);
+    listframe::headerCell(writer, QStringLiteral("ArtNr."), QStringLiteral("10%"));
+    writer.WriteLine(QStringLiteral("</tr>"));
+    writer.WriteLine(QStringLiteral("</thead>"));
+    listframe::endSection(writer);
+    listframe::writeEnd(writer);
+    writer.CloseListFile();
+
+    HtmlViewer viewer;
+    viewer.resize(800, 400);
+    viewer.show();
+    ShowListFile(&viewer, path);
+    const QImage shown = viewer.viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 20, 20), QColor(Qt::blue));
+    EXPECT_NE(shown.pixelColor(20, 60), QColor(Qt::red)) << "at its own size";
+    EXPECT_TRUE(viewer.toPlainText().startsWith(QStringLiteral("Inventur-Zählliste Alle\nStand:")));
 }
 
 TEST_F(Preview, AOnePageListHasNoNavigation)

@@ -20,12 +20,19 @@
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
 #include "lists/core/listoptions.h"
+#include "lists/ui/countlistpage.h"
+#include "lists/ui/htmlviewer.h"
 #include "lists/ui/listpagination.h"
 #include "lists/ui/pagedocument.h"
 #include "takeover/core/takeover.h"
 #include "takeover/core/takeoverlist.h"
+#include "progress/core/countprogress.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -266,6 +273,26 @@ Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter
     });
 }
 
+// One refresh of the progress page: its statements on an open connection,
+// the tree built. The floor is one plain count of the bookings that count.
+Measured runProgress(Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    ChildDatabase connection(stores.config(Store::Demo), prompter);
+    Database &db = connection.db();
+    ProgressContext ctx;
+    ctx.period = readPeriod(db);
+    return timed(connection, [&] {
+        if (variant == Variant::Floor) {
+            streamRows(db, {QStringLiteral("select count(*) from ~INVENTUR INVENTUR where ")
+                                + countedBookingsCondition(db.format(), ctx, QStringLiteral("INVENTUR"))});
+            return;
+        }
+        const CountProgress progress = ReadCountProgress(db, ctx);
+        if (progress.tree(false).isEmpty())
+            throw std::runtime_error("no progress figures");
+    });
+}
+
 // --- the lists on paper
 
 // The count list's first page as the preview shows it: the layout of that
@@ -319,6 +346,98 @@ Measured runPaper(CaseId id, Variant variant, const BenchStores &stores, Prompte
                          static_cast<long long>(QFileInfo(pdf).size() / 1024));
         }
     });
+}
+
+// --- the list on the page
+
+// "Anzeige aktualisieren" of the count list page with the options of the
+// count list case: from the request to the first screen painted; the whole
+// list laid out and the longest pause of a timer that ticks meanwhile (the
+// time the window cannot answer) go to the log. The floor is writing the
+// document.
+Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompter)
+{
+    QTemporaryDir folder(QDir(stores.dataFolder()).filePath(QStringLiteral("display-XXXXXX")));
+    if (variant == Variant::Floor) {
+        ChildDatabase connection(stores.config(Store::Demo), prompter);
+        Database &db = connection.db();
+        const ListContext ctx = listContext(readPeriod(db), folder.path());
+        return timed(connection, [&] { WriteCountList(db, prompter, ctx, countOptions(), ListDataMode::Prefetched); });
+    }
+    AppContext ctx(prompter);
+    if (!ctx.db().open(stores.config(Store::Demo))) {
+        prompter.message(MsgIcon::Error, QStringLiteral("Keine Verbindung: ") + ctx.db().lastError());
+        throw SilentAbort();
+    }
+    ctx.setPeriod(readPeriod(ctx.db()));
+    ctx.listFolder = folder.path();
+    ctx.userSettingsFile = QDir(folder.path()).filePath(QStringLiteral("BENCH.CFG"));
+    CountListPage page(ctx);
+    page.resize(1280, 800);
+    page.startupListsReady();
+    const CountListOptions o = countOptions();
+    page.findChild<QComboBox *>(QStringLiteral("cboZaehlBereich"))->setCurrentIndex(o.range);
+    const std::pair<const char *, bool> boxes[] = {
+        {"chkZaehlEinzelart", o.listPieces},          {"chkZaehlBest", o.showStock},
+        {"chkZaehlLagerort", o.showStorageLocation},  {"chkZaehlAktStandort", o.showCurrentLocation},
+        {"chkZaehlLetztenEK", o.showLastPurchase},    {"chkEKPreisStattLieferant", o.lastPriceInsteadOfManufacturer}};
+    for (const auto &[name, on] : boxes)
+        page.findChild<QCheckBox *>(QString::fromLatin1(name))->setChecked(on);
+    page.show();
+    QCoreApplication::processEvents();
+    HtmlViewer *viewer = page.viewer();
+
+    qint64 statements = 0;
+    ctx.db().setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
+    QElapsedTimer clock;
+    double firstScreen = -1;
+    double written = -1;
+    double complete = -1;
+    double longestPause = 0;
+    double longestPauseEnd = 0;
+    double longestPauseShown = 0;
+    double longestPauseShownEnd = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double pause = sinceTick.nsecsElapsed() / 1e6;
+        sinceTick.restart();
+        if (pause > longestPause) {
+            longestPause = pause;
+            longestPauseEnd = msSince(clock);
+        }
+        if (written >= 0 && pause > longestPauseShown) {
+            longestPauseShown = pause;
+            longestPauseShownEnd = msSince(clock);
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(viewer, &HtmlViewer::firstScreenPainted, [&] { firstScreen = msSince(clock); });
+    QObject::connect(viewer, &HtmlViewer::listComplete, [&] {
+        complete = msSince(clock);
+        loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        sinceTick.start();
+        tick.start();
+        page.btnAnzZaehllisteClick();
+        written = msSince(clock);
+        // Ticks from here on are the window's while the list comes in.
+        sinceTick.restart();
+    });
+    loop.exec();
+    tick.stop();
+    if (firstScreen < 0)
+        throw std::runtime_error("the list was not shown");
+    std::fprintf(stderr,
+                 "  %d Zeilen, %lld KB; geschrieben und erster Bildschirm nach %.0f ms, erster Bildschirm gemalt "
+                 "nach %.0f ms, ganze Liste nach %.0f ms; längste Pause des Fensters %.0f ms (bis %.0f ms; nach dem "
+                 "Schreiben %.0f ms, bis %.0f ms)\n",
+                 viewer->rowCount(), static_cast<long long>(QFileInfo(viewer->fileName()).size() / 1024), written,
+                 firstScreen, complete, longestPause, longestPauseEnd, longestPauseShown, longestPauseShownEnd);
+    return {firstScreen, statements};
 }
 
 // --- the take-over
@@ -551,9 +670,15 @@ const QList<CaseInfo> &benchCases()
         {CaseId::Pdf, QStringLiteral("pdf"), QStringLiteral("Zählliste und Differenzliste als PDF"),
          QStringLiteral("printHtmlToPdf beider Listen (Dokumente geschrieben)"), QString(),
          QStringLiteral("beide Listen schreiben"), true},
+        {CaseId::Display, QStringLiteral("display"), QStringLiteral("Zählliste auf der Seite, erster Bildschirm"),
+         QStringLiteral("Anzeige aktualisieren bis zum ersten gemalten Bildschirm"), QString(),
+         QStringLiteral("die Zählliste schreiben"), true},
         {CaseId::Startup, QStringLiteral("startup"), QStringLiteral("Start bis Hauptfenster"),
          QStringLiteral("VkInventur /U /P bis das Hauptfenster gezeigt ist"), QString(),
          QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
+        {CaseId::Progress, QStringLiteral("progress"), QStringLiteral("Zählfortschritt, eine Aktualisierung"),
+         QStringLiteral("ReadCountProgress (Stücke, Mengenartikel, Zähler) und Baum"), QString(),
+         QStringLiteral("select count(*) der zählenden Erfassungen (Buchungsart 1, 2 im Zeitraum)"), false},
     };
     return cases;
 }
@@ -622,6 +747,8 @@ std::optional<Store> storeRead(CaseId id)
         return Store::Million;
     case CaseId::Preview:
     case CaseId::Pdf:
+    case CaseId::Progress:
+    case CaseId::Display:
         return Store::Demo;
     case CaseId::TakeOver:
     case CaseId::Startup:
@@ -634,7 +761,8 @@ std::optional<Store> storeRead(CaseId id)
 
 int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int argc, char *argv[])
 {
-    const bool widgets = (id == CaseId::Protocol || id == CaseId::Preview || id == CaseId::Pdf) && variant == Variant::Main;
+    const bool widgets = (id == CaseId::Protocol || id == CaseId::Preview || id == CaseId::Pdf || id == CaseId::Display)
+                         && variant == Variant::Main;
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -664,6 +792,12 @@ int runCaseInChild(CaseId id, Variant variant, const BenchStores &stores, int ar
         case CaseId::Preview:
         case CaseId::Pdf:
             measured = runPaper(id, variant, stores, prompter);
+            break;
+        case CaseId::Display:
+            measured = runDisplay(variant, stores, prompter);
+            break;
+        case CaseId::Progress:
+            measured = runProgress(variant, stores, prompter);
             break;
         }
         printResultLine(measured.ms, measured.statements);

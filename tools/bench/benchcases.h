@@ -7,7 +7,7 @@
 
 namespace vk::bench {
 
-enum class CaseId { CountList, DifferenceList, TakeOverList, TakeOver, Capture, Protocol, Startup, Preview, Pdf };
+enum class CaseId { CountList, DifferenceList, TakeOverList, TakeOver, Capture, Protocol, Startup, Preview, Pdf, Display, Progress };
 enum class Variant { Main, Reference, Floor };
 
 QString variantKey(Variant variant);

@@ -177,6 +177,15 @@ int printTargets(const QList<EngineFigures> &engines)
                        .arg(engineTitle(e.engine), caseInfo(CaseId::Pdf).title),
                    ratioText(ratio));
         }
+        if (const CaseFigures *c = e.find(CaseId::Progress); c && c->main.measured()) {
+            // The page refreshes every few seconds while others count.
+            const double bound = e.engine == Engine::Sqlite || e.engine == Engine::MariaDb ? 300 : 1000;
+            report(true, c->main.medianMs() <= bound,
+                   QStringLiteral("%1, %2: höchstens %3 ms")
+                       .arg(engineTitle(e.engine), caseInfo(CaseId::Progress).title)
+                       .arg(bound, 0, 'f', 0),
+                   QStringLiteral("%1 ms").arg(c->main.medianMs(), 0, 'f', 0));
+        }
         for (CaseId id : {CaseId::Preview, CaseId::Pdf}) {
             const CaseFigures *c = e.find(id);
             const bool measured = c && c->main.measured();

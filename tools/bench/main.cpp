@@ -117,7 +117,7 @@ void setUpParser(QCommandLineParser &parser)
         {QStringLiteral("reps"), QStringLiteral("Wiederholungen je Messung (Vorgabe 3 bzw. 5)."), QStringLiteral("n"),
          QStringLiteral("0")},
         {QStringLiteral("cases"),
-         QStringLiteral("Fälle, mit Komma getrennt: count,diff,tolist,takeover,capture,protocol,preview,pdf,startup."),
+         QStringLiteral("Fälle, mit Komma getrennt: count,diff,tolist,takeover,capture,protocol,preview,pdf,display,startup,progress."),
          QStringLiteral("liste")},
         {QStringLiteral("program"), QStringLiteral("Das Programm VkInventur für den Start-Fall."), QStringLiteral("datei")},
         {QStringLiteral("timeout"), QStringLiteral("Höchstdauer einer Messung in Sekunden (Vorgabe 1800)."),

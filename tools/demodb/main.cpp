@@ -1,3 +1,4 @@
+#include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
 #include "db/database.h"
@@ -8,8 +9,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
@@ -136,6 +139,42 @@ DemoOptions demoOptions(const QCommandLineParser &parser)
     return options;
 }
 
+// The settings file of a demo installation on the SQLite store: the program
+// folder is the file's own, the store is found relative to it when it lies
+// there. Written once, like the host's installation does; an existing file
+// is the user's and stays as it is.
+void writeDemoSettings(const QCommandLineParser &parser)
+{
+    const QString file = parser.value(QStringLiteral("settings"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file))
+        return;
+    const QFileInfo settingsInfo(file);
+    const QDir folder = settingsInfo.absoluteDir();
+    const QString store = QFileInfo(parser.value(QStringLiteral("sqlite"))).absoluteFilePath();
+    const QString relativeStore = folder.relativeFilePath(store);
+    const auto absolute = [](const QString &path) { return path.isEmpty() ? path : QDir(path).absolutePath(); };
+
+    ProfileFile ini(file);
+    ini.writeString(QStringLiteral("Path"), QStringLiteral("Prog"), QDir::toNativeSeparators(folder.absolutePath() + QLatin1Char('/')));
+    if (parser.isSet(QStringLiteral("help-folder")))
+        ini.writeString(QStringLiteral("Path"), QStringLiteral("Help"),
+                        QDir::toNativeSeparators(absolute(parser.value(QStringLiteral("help-folder")))));
+    if (parser.isSet(QStringLiteral("reports")))
+        ini.writeString(QStringLiteral("Path"), QStringLiteral("Reports"),
+                        QDir::toNativeSeparators(absolute(parser.value(QStringLiteral("reports")))));
+    ini.writeString(QStringLiteral("Options"), QStringLiteral("Database"), QStringLiteral("DEMO"));
+    ini.writeString(QStringLiteral("Options"), QStringLiteral("DatabaseDriverName"), QStringLiteral("SQLITE"));
+    ini.writeString(QStringLiteral("Options"), QStringLiteral("DatabaseUser"), QStringLiteral("VARNIK"));
+    ini.writeString(QStringLiteral("Alias DEMO"), QStringLiteral("Database"),
+                    relativeStore.startsWith(QLatin1String("..")) ? QDir::toNativeSeparators(store)
+                                                                  : QDir::toNativeSeparators(relativeStore));
+    if (!ini.save())
+        throw Failure{QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.").arg(file)};
+    printLine(stdout, QStringLiteral("Einstellungsdatei \"%1\" geschrieben.").arg(file));
+}
+
 void setUpParser(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("Erzeugt die Demo-Datenbank"));
@@ -160,6 +199,11 @@ void setUpParser(QCommandLineParser &parser)
         {QStringLiteral("reports"), QStringLiteral("Ordner der Auswertungen."), QStringLiteral("ordner")},
         {QStringLiteral("scripts"), QStringLiteral("Ordner der SQL-Scripts."), QStringLiteral("ordner")},
         {QStringLiteral("force"), QStringLiteral("Bestehende Datei oder Tabellen ersetzen.")},
+        {QStringLiteral("settings"),
+         QStringLiteral("Einstellungsdatei (VARNIK.INI) der Demo-Installation schreiben, wenn sie fehlt (nur mit --sqlite)."),
+         QStringLiteral("datei")},
+        {QStringLiteral("help-folder"), QStringLiteral("Ordner der Hilfeseiten für die Einstellungsdatei."),
+         QStringLiteral("ordner")},
     });
 }
 
@@ -167,6 +211,8 @@ int run(const QCommandLineParser &parser)
 {
     ConsolePrompter prompter;
     const DemoOptions options = demoOptions(parser);
+    if (parser.isSet(QStringLiteral("settings")) && !parser.isSet(QStringLiteral("sqlite")))
+        throw Failure{QStringLiteral("--settings gibt es nur zusammen mit --sqlite.")};
     const ConnectionConfig config = targetConfig(parser, prompter);
     Database db;
     db.setPrompter(&prompter);
@@ -182,6 +228,7 @@ int run(const QCommandLineParser &parser)
     printLine(stdout, QStringLiteral("Demo-Datenbank \"%1\" in %2 s erzeugt.")
                           .arg(config.databaseName)
                           .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+    writeDemoSettings(parser);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "lists/core/pagesetup.h"
 #include "lists/ui/listpage.h"
 #include "lists/ui/pagedocument.h"
+#include "progress/core/progresslists.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
 #include "takeover/core/takeoverlist.h"
@@ -93,6 +94,10 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
         options.blindCount = blindCountingFor(query, ctx.user.accessLevel);
         return WriteCountList(ctx.db(), ctx.prompter(), list, options);
     }
+    if (request.list == QLatin1String("progress"))
+        return WriteProgressList(ctx.db(), ctx.prompter(), list);
+    if (request.list == QLatin1String("open"))
+        return WriteOpenPositionsList(ctx.db(), ctx.prompter(), list);
     if (request.list == QLatin1String("diff"))
         return WriteDifferenceList(ctx.db(), ctx.prompter(), list,
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,
@@ -206,7 +211,8 @@ HeadlessRequest parseHeadlessArguments(const QStringList &arguments)
             request.help = true;
         } else if (argument.startsWith(QLatin1String("--list="))) {
             request.list = value.toLower();
-            if (!QStringList{QStringLiteral("count"), QStringLiteral("diff"), QStringLiteral("takeover")}.contains(request.list))
+            if (!QStringList{QStringLiteral("count"), QStringLiteral("diff"), QStringLiteral("takeover"),
+                            QStringLiteral("progress"), QStringLiteral("open")}.contains(request.list))
                 request.error = argument;
         } else if (argument.startsWith(QLatin1String("--out="))) {
             request.outFile = value;
@@ -230,12 +236,13 @@ QString headlessUsage()
 {
     return QStringLiteral(
         "Aufruf ohne Fenster:\n"
-        "  VkInventur [/K=<INI-Datei ohne .INI>] /U=<Kurzname> /P=<Kennwort> --list=count|diff|takeover\n"
+        "  VkInventur [/K=<INI-Datei ohne .INI>] /U=<Kurzname> /P=<Kennwort> --list=count|diff|takeover|progress|open\n"
         "             [--out=<HTML-Datei>] [--pdf=<PDF-Datei>] [--branch=<Filiale>]\n"
         "  VkInventur [/K=...] /U=<Kurzname> /P=<Kennwort> --import=<Buchungsdatei> [--branch=<Filiale>]\n"
         "  VkInventur --help\n\n"
         "  --list=count      Zählliste, --list=diff Differenzliste, --list=takeover Übernahme-Protokoll,\n"
-        "                    mit den Listen-Einstellungen des Benutzers (Abschnitt InvSettings).\n"
+        "                    mit den Listen-Einstellungen des Benutzers (Abschnitt InvSettings);\n"
+        "  --list=progress   Zählfortschritt, --list=open offene Positionen (noch nicht gezählt).\n"
         "  --out=DATEI       schreibt die Liste als HTML in DATEI.\n"
         "  --pdf=DATEI       druckt die Liste in DATEI (Seiteneinrichtung des Benutzers).\n"
         "  --branch=FILIALE  Filiale statt der Standard-Filiale des Benutzers (leer: alle).\n"

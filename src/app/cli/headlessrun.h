@@ -8,7 +8,7 @@ namespace vk {
 // files into the inventory protocol, for scripts and scheduled runs.
 struct HeadlessRequest
 {
-    QString list;        // "count", "diff" or "takeover"
+    QString list;        // "count", "diff", "takeover", "progress" or "open"
     QString outFile;     // --out
     QString pdfFile;     // --pdf
     bool branchGiven = false;

@@ -28,6 +28,7 @@
 #include "takeover/ui/takeoverpage.h"
 #include "inventory/ui/newinventorypage.h"
 #include "inventory/ui/protocolpage.h"
+#include "progress/ui/progresspage.h"
 #include "inventory/ui/sampledatarunner.h"
 #include "inventory/ui/periodlinks.h"
 #include "menupage.h"
@@ -239,6 +240,7 @@ void TFrmMain::createPages()
     connect(dek, &DekDifferencesPage::printRequested, this, [this] { openFromMenu(Page::Auswertungen); });
     addPage(Page::DekDifferenzen, dek);
     addPage(Page::InvProtokoll, new ProtocolPage(*m_ctx, m_pages));
+    addPage(Page::Fortschritt, new ProgressPage(*m_ctx, m_pages));
     m_techInfo = new TechInfoPage(*m_ctx, m_pages);
     addPage(Page::AuswertungenHilfe, m_techInfo);
     m_pages->setCurrentWidget(m_menu);
@@ -251,7 +253,7 @@ void TFrmMain::connectMenu()
         {"btnMenInvErf", Page::InvErf},           {"btnMenInvProt", Page::InvProtokoll},
         {"btnMenInvDiff", Page::Diffliste},       {"btnInvUebernahmeMengenListe", Page::Uebernahme},
         {"btnMenuAuswertungen", Page::Auswertungen}, {"btnMenuSQLScripts", Page::Sql},
-        {"btnMenDekDiff", Page::DekDifferenzen},
+        {"btnMenDekDiff", Page::DekDifferenzen}, {"btnMenFortschritt", Page::Fortschritt},
     };
     for (const auto &[name, page] : routes) {
         connect(m_menu->button(QString::fromLatin1(name)), &QPushButton::clicked, this,
@@ -331,6 +333,8 @@ QString TFrmMain::helpPageFor(Page page)
         return QStringLiteral("SQLScripts.htm");
     case Page::DekDifferenzen:
         return QStringLiteral("DEKDifferenzen.htm");
+    case Page::Fortschritt:
+        return QStringLiteral("Zaehlfortschritt.htm");
     case Page::Menu:
         break;
     }

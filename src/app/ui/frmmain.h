@@ -39,8 +39,9 @@ enum class Page {
     AuswertungenHilfe,
     Sql,
     DekDifferenzen,
+    Fortschritt,
 };
-inline constexpr int kPageCount = 11;
+inline constexpr int kPageCount = 12;
 
 // The main window: top bar with period and branch, the page control with
 // the menu and the function pages, and the status bar. It owns the

@@ -43,6 +43,9 @@ MenuPage::MenuPage(QWidget *parent)
     addButton(QStringLiteral("btnMenInvErf"), QStringLiteral("Erfassung"), QStringLiteral("Erfassen von Inventurdaten"));
     addButton(QStringLiteral("btnMenInvProt"), QStringLiteral("Inventur-Protokoll"),
               QStringLiteral("Inventur-Protokoll anzeigen"));
+    addButton(QStringLiteral("btnMenFortschritt"), QStringLiteral("Zählfortschritt"),
+              QStringLiteral("Zeigt während der Zählung je Filiale, Lagerort und Obergruppe, was gezählt und was noch "
+                             "offen ist, und wer zählt"));
     addButton(QStringLiteral("btnMenInvDiff"), QStringLiteral("Differenz-Liste"),
               QStringLiteral("Anzeigen/Drucken einer Differenz-Liste aus den erfassten Inventurdaten und den "
                              "gespeicherten Bestandsdaten"));

@@ -51,6 +51,7 @@ class ListTableReader
 public:
     // False when the file cannot be read or is no list document.
     bool open(const QString &filePath);
+    void close() { m_file.close(); }
 
     QString title() const { return m_title; }
     // The date and time of the "Stand" line.
@@ -68,6 +69,8 @@ public:
     // within the same table; false when the table ends before one.
     bool seekRowFrom(qint64 position);
     qint64 size() const { return m_file.size(); }
+    // Where the next row is read from.
+    qint64 position() const { return m_file.pos(); }
     // Where the body begins.
     qint64 bodyStart() const { return m_bodyStart; }
 

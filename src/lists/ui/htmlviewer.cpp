@@ -12,6 +12,13 @@
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextDocument>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
 #include <QUrl>
 
 namespace vk {
@@ -194,38 +201,373 @@ bool loadListDocument(QTextDocument *document, const QString &filePath)
     return true;
 }
 
+namespace {
+
+// The rest of a list is laid out in turns this short, so the window
+// answers input in between.
+constexpr int kTurnMs = 15;
+
+// The list is read from a copy of its own while it is shown: the list
+// writer replaces its file in one step, which Windows refuses while the
+// file is open, and another list may be written to the same file (the
+// count list and the take-over protocol share one) while each viewer keeps
+// the document it loaded.
+std::unique_ptr<QTemporaryFile> copyForShowing(const QString &filePath)
+{
+    QFile source(filePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return nullptr;
+    QString folder = QFileInfo(filePath).absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        folder = QDir::tempPath();
+    auto copy = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("vkanzeige-XXXXXX.htm")));
+    if (!copy->open())
+        return nullptr;
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty()) {
+        if (copy->write(block) != block.size())
+            return nullptr;
+    }
+    copy->close();
+    return copy;
+}
+
+} // namespace
+
 HtmlViewer::HtmlViewer(QWidget *parent)
-    : QTextBrowser(parent)
+    : QAbstractScrollArea(parent)
+    , m_ownDocument(std::make_unique<QTextDocument>())
+    , m_document(m_ownDocument.get())
+    , m_readTimer(new QTimer(this))
 {
     setFrameShape(QFrame::NoFrame);
-    setOpenLinks(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
     setPalette(pal);
-    setViewerDefaults(document());
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setViewerDefaults(m_document);
+    m_readTimer->setInterval(0);
+    connect(m_readTimer, &QTimer::timeout, this, &HtmlViewer::readMore);
 }
+
+HtmlViewer::~HtmlViewer() = default;
 
 bool HtmlViewer::loadFile(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    file.close();
+    m_readTimer->stop();
+    m_selectFrom = m_selectTo = m_anchor = -1;
+    m_painted = false;
+    m_followEnd = false;
     m_fileName = filePath;
-    document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath() + QLatin1Char('/')));
-    setHtml(asBrowsersReadIt(decodeListFile(file.readAll())));
-    clearHistory();
+    m_document = m_ownDocument.get();
+    m_document->clear();
+    m_layout.close();
+    m_shown = copyForShowing(filePath);
+    if (m_shown && m_layout.open(m_shown->fileName())) {
+        m_fileName = m_shown->fileName();
+        m_layout.setViewportWidth(viewport()->width());
+        // The first screen and the rows that set the column widths; the
+        // rest on the event loop.
+        m_layout.readThrough(viewport()->height() + 1);
+        m_layout.readRows(ListScreenLayout::kSampleRows);
+        if (!m_layout.isComplete())
+            m_readTimer->start();
+        else
+            QTimer::singleShot(0, this, &HtmlViewer::listComplete);
+    } else {
+        // Other HTML is shown as a whole.
+        m_shown.reset();
+        loadListDocument(m_document, filePath);
+        setDocumentWidth();
+    }
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
     return true;
+}
+
+void HtmlViewer::setDocument(QTextDocument *document)
+{
+    m_readTimer->stop();
+    m_layout.close();
+    m_shown.reset();
+    m_fileName.clear();
+    m_document = document ? document : m_ownDocument.get();
+    setDocumentWidth();
+    updateScrollBars();
+    viewport()->update();
 }
 
 bool HtmlViewer::printPreview(QPrinter &printer, PageRecorder &recorder, const PageEvent &pageEvent)
 {
-    return recordPages(*document(), printer, printSetup, recorder, pageEvent);
+    return recordPages(*m_document, printer, printSetup, recorder, pageEvent);
 }
 
 bool HtmlViewer::printPages(QPrinter &printer, int fromPage, int toPage, const PageEvent &pageEvent)
 {
-    return vk::printPages(*document(), printer, printSetup, fromPage, toPage, pageEvent);
+    return vk::printPages(*m_document, printer, printSetup, fromPage, toPage, pageEvent);
+}
+
+bool HtmlViewer::isComplete() const
+{
+    return !m_layout.isOpen() || m_layout.isComplete();
+}
+
+void HtmlViewer::readMore()
+{
+    if (!m_layout.isOpen() || m_layout.isComplete()) {
+        m_readTimer->stop();
+        return;
+    }
+    const double shownTo = verticalScrollBar()->value() + viewport()->height();
+    const bool inView = m_layout.height() < shownTo || m_followEnd;
+    m_layout.readMore(kTurnMs);
+    updateScrollBars();
+    if (m_followEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (inView)
+        viewport()->update();
+    if (m_layout.isComplete()) {
+        m_readTimer->stop();
+        m_followEnd = false;
+        Q_EMIT listComplete();
+    }
+}
+
+void HtmlViewer::setDocumentWidth()
+{
+    if (!m_layout.isOpen())
+        m_document->setTextWidth(viewport()->width());
+}
+
+void HtmlViewer::updateScrollBars()
+{
+    const QSize view = viewport()->size();
+    double width = 0;
+    double height = 0;
+    if (m_layout.isOpen()) {
+        m_layout.setViewportWidth(view.width());
+        width = m_layout.neededWidth();
+        height = m_layout.height();
+    } else {
+        const QSizeF size = m_document->size();
+        width = size.width();
+        height = size.height();
+    }
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(height)) - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(width)) - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    horizontalScrollBar()->setSingleStep(20);
+}
+
+void HtmlViewer::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    setDocumentWidth();
+    updateScrollBars();
+}
+
+void HtmlViewer::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    const QRectF area = QRectF(event->rect()).translated(scroll);
+    if (!m_layout.isOpen()) {
+        m_document->drawContents(&painter, area);
+        return;
+    }
+    QColor selection = palette().color(QPalette::Highlight);
+    selection.setAlpha(70);
+    m_layout.paint(painter, area, scroll.y(), palette().color(QPalette::Base), m_selectFrom, m_selectTo, selection);
+    if (!m_painted && m_layout.rowCount() > 0) {
+        m_painted = true;
+        Q_EMIT firstScreenPainted();
+    }
+}
+
+int HtmlViewer::rowAtViewport(int y) const
+{
+    return m_layout.rowAt(y + verticalScrollBar()->value());
+}
+
+int HtmlViewer::firstVisibleRow() const
+{
+    if (m_layout.rowCount() == 0)
+        return -1;
+    const int top = verticalScrollBar()->value();
+    int row = m_layout.rowAt(top);
+    if (row < 0)
+        row = 0;
+    else if (m_layout.rowTop(row) < top)
+        ++row;
+    return row < m_layout.rowCount() && m_layout.rowTop(row) < top + viewport()->height() ? row : -1;
+}
+
+bool HtmlViewer::isRowVisible(int row) const
+{
+    if (row < 0 || row >= m_layout.rowCount())
+        return false;
+    const int top = verticalScrollBar()->value();
+    return m_layout.rowTop(row) >= top && m_layout.rowBottom(row) <= top + viewport()->height();
+}
+
+void HtmlViewer::showRow(int row)
+{
+    if (isRowVisible(row))
+        return;
+    // A third from the top, with the rows above it for orientation.
+    verticalScrollBar()->setValue(int(m_layout.rowTop(row) - viewport()->height() / 3));
+}
+
+bool HtmlViewer::find(const QString &text)
+{
+    if (!m_layout.isOpen() || text.isEmpty())
+        return false;
+    const int from = m_selectFrom >= 0 ? m_selectTo + 1 : std::max(0, firstVisibleRow());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int found = m_layout.find(text, from);
+    // The rows not read yet are read now.
+    while (found < 0 && !m_layout.isComplete()) {
+        const int next = m_layout.rowCount();
+        m_layout.readMore(kTurnMs * 4);
+        found = m_layout.find(text, next);
+    }
+    if (found < 0 && from > 0) {
+        found = m_layout.find(text, 0);
+        if (found >= from)
+            found = -1;
+    }
+    QApplication::restoreOverrideCursor();
+    updateScrollBars();
+    if (m_layout.isComplete() && m_readTimer->isActive())
+        readMore();
+    if (found < 0)
+        return false;
+    m_selectFrom = m_selectTo = m_anchor = found;
+    m_followEnd = false;
+    showRow(found);
+    viewport()->update();
+    return true;
+}
+
+void HtmlViewer::scrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // The list still coming in: stay at its end.
+    m_followEnd = !isComplete();
+}
+
+QString HtmlViewer::toPlainText() const
+{
+    if (!m_layout.isOpen())
+        return m_document->toPlainText();
+    ListTableReader reader;
+    if (!reader.open(m_fileName))
+        return {};
+    QStringList lines{reader.title()};
+    lines += reader.headLines();
+    ListRow row;
+    while (reader.next(row)) {
+        for (const QList<ListCell> *cells : {&row.cells, &row.foot}) {
+            if (cells->isEmpty())
+                continue;
+            QStringList texts;
+            for (const ListCell &cell : *cells)
+                texts.append(cell.text);
+            lines.append(texts.join(QLatin1Char('\t')));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void HtmlViewer::selectAll()
+{
+    if (m_layout.isOpen() && m_layout.rowCount() > 0) {
+        m_selectFrom = 0;
+        m_selectTo = m_layout.rowCount() - 1;
+        viewport()->update();
+    }
+}
+
+void HtmlViewer::copy()
+{
+    if (!m_layout.isOpen()) {
+        CopyTextToClipboard(m_document->toPlainText());
+        return;
+    }
+    if (m_selectFrom < 0)
+        return;
+    QStringList lines;
+    if (m_selectFrom == 0 && m_selectTo == m_layout.rowCount() - 1)
+        lines.append(m_layout.headText());
+    for (int row = m_selectFrom; row <= m_selectTo; ++row)
+        lines.append(m_layout.rowText(row));
+    CopyTextToClipboard(lines.join(QLatin1Char('\n')));
+}
+
+void HtmlViewer::keyPressEvent(QKeyEvent *event)
+{
+    m_followEnd = false;
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    if (event->key() == Qt::Key_Home || event == QKeySequence::MoveToStartOfDocument) {
+        verticalScrollBar()->setValue(0);
+        return;
+    }
+    if (event->key() == Qt::Key_End || event == QKeySequence::MoveToEndOfDocument) {
+        scrollToEnd();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void HtmlViewer::mousePressEvent(QMouseEvent *event)
+{
+    m_followEnd = false;
+    if (event->button() != Qt::LeftButton || !m_layout.isOpen())
+        return QAbstractScrollArea::mousePressEvent(event);
+    const int row = rowAtViewport(event->position().toPoint().y());
+    if (row < 0) {
+        m_selectFrom = m_selectTo = m_anchor = -1;
+    } else if ((event->modifiers() & Qt::ShiftModifier) && m_anchor >= 0) {
+        m_selectFrom = std::min(m_anchor, row);
+        m_selectTo = std::max(m_anchor, row);
+    } else {
+        m_selectFrom = m_selectTo = m_anchor = row;
+    }
+    viewport()->update();
+}
+
+void HtmlViewer::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_anchor < 0)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    const int row = std::max(0, rowAtViewport(event->position().toPoint().y()));
+    m_selectFrom = std::min(m_anchor, row);
+    m_selectTo = std::max(m_anchor, row);
+    viewport()->update();
+}
+
+void HtmlViewer::wheelEvent(QWheelEvent *event)
+{
+    m_followEnd = false;
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void ShowListFile(HtmlViewer *viewer, const QString &filePath)

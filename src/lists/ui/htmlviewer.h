@@ -1,12 +1,16 @@
 #pragma once
 
 #include "lists/core/pagesetup.h"
+#include "listscreenlayout.h"
 #include "pagedocument.h"
 
-#include <QTextBrowser>
+#include <QAbstractScrollArea>
+#include <memory>
 
 class QPrinter;
 class QTextDocument;
+class QTemporaryFile;
+class QTimer;
 
 namespace vk {
 
@@ -22,20 +26,32 @@ bool loadListDocument(QTextDocument *document, const QString &filePath);
 QString asBrowsersReadIt(const QString &html);
 
 // The HTML viewer of a list page: shows the list file, keeps the print
-// margins, formats its document into preview pages and prints them.
-class HtmlViewer : public QTextBrowser
+// margins, and prints a document that is no list file (a report) through
+// the preview. A list is laid out row by row as it is read (see
+// ListScreenLayout): its first screen is shown at once and the rest comes
+// in on the event loop while the window answers; only the rows in view are
+// held. Rows are selected with the mouse or found by their text, and copied
+// as text with the cells separated by tabs.
+class HtmlViewer : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
     explicit HtmlViewer(QWidget *parent = nullptr);
+    ~HtmlViewer() override;
 
     // Loads the file; false (and the old document stays) when it cannot be read.
     bool loadFile(const QString &filePath);
+    // The file shown: a list is shown from a copy of the file loaded.
     QString fileName() const { return m_fileName; }
 
     // Margins of printing; the orientation stands for the printer's.
     PageSetup printSetup;
+
+    // The document shown and printed when the viewer holds no list file.
+    QTextDocument *document() const { return m_document; }
+    // Shows and prints the document (not owned) instead of a list.
+    void setDocument(QTextDocument *document);
 
     // Formats the document into the recorder for the printer's paper and
     // the margins; false when the page event stopped it.
@@ -43,8 +59,62 @@ public:
     // Prints the pages from-to (1-based) on the printer; false when stopped.
     bool printPages(QPrinter &printer, int fromPage, int toPage, const PageEvent &pageEvent);
 
+    // Whether the whole list has been read.
+    bool isComplete() const;
+    // The rows of the list laid out so far.
+    int rowCount() const { return m_layout.rowCount(); }
+    QString rowText(int row) { return m_layout.rowText(row); }
+    // The first row in view, -1 when the title fills the view.
+    int firstVisibleRow() const;
+    // Whether the row is wholly in view.
+    bool isRowVisible(int row) const;
+    // The selected rows, -1 none.
+    int selectedRow() const { return m_selectFrom; }
+    // Finds the next row holding the text (after the selected row, or from
+    // the first in view; from the top again at the end), reading on through
+    // the list where needed; selects and shows it. False when no row has it.
+    bool find(const QString &text);
+    // Scrolls to the end of the list, also while it is still read.
+    void scrollToEnd();
+
+    // The whole text: the title lines, then a line per row.
+    QString toPlainText() const;
+    void selectAll();
+    // Copies the selected rows (a document: all of it) to the clipboard.
+    void copy();
+
+Q_SIGNALS:
+    // The first rows of a newly loaded list were drawn.
+    void firstScreenPainted();
+    // The whole list has been read and laid out.
+    void listComplete();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
+    void readMore();
+    void updateScrollBars();
+    void showRow(int row);
+    int rowAtViewport(int y) const;
+    void setDocumentWidth();
+
     QString m_fileName;
+    std::unique_ptr<QTemporaryFile> m_shown;
+    ListScreenLayout m_layout;
+    std::unique_ptr<QTextDocument> m_ownDocument;
+    QTextDocument *m_document;
+    QTimer *m_readTimer;
+    int m_selectFrom = -1;
+    int m_selectTo = -1;
+    int m_anchor = -1;
+    bool m_painted = false;
+    bool m_followEnd = false;
 };
 
 // Shows the list file in the viewer, scrolled to the top.

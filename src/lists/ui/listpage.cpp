@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -40,6 +41,30 @@ ListPage::ListPage(AppContext &ctx, const QString &pageName, const QString &titl
     m_viewer = new HtmlViewer(this);
     m_viewer->setObjectName(viewerName);
     body()->addWidget(m_viewer, 1);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &ListPage::findInList);
+    auto *findNext = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findNext, &QShortcut::activated, this, &ListPage::findNextInList);
+}
+
+void ListPage::findInList()
+{
+    const std::optional<QString> text =
+        context().prompter().inputText(QStringLiteral("Suchen"), QStringLiteral("Suchen nach:"), m_findText);
+    if (!text || text->isEmpty())
+        return;
+    m_findText = *text;
+    findNextInList();
+}
+
+void ListPage::findNextInList()
+{
+    if (m_findText.isEmpty()) {
+        findInList();
+        return;
+    }
+    if (!m_viewer->find(m_findText))
+        context().prompter().information(QStringLiteral("\"%1\" wurde nicht gefunden.").arg(m_findText));
 }
 
 void ListPage::setOptionArea(QWidget *options)

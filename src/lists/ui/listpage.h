@@ -26,6 +26,11 @@ class ListPage : public PageWidget
 public:
     HtmlViewer *viewer() const { return m_viewer; }
 
+    // Ctrl+F: asks for a text and shows the next row holding it; F3 finds
+    // the same text again.
+    void findInList();
+    void findNextInList();
+
 protected:
     ListPage(AppContext &ctx, const QString &pageName, const QString &title, const QString &backButtonName,
              const QString &viewerName, QWidget *parent);
@@ -52,6 +57,7 @@ protected:
 private:
     HtmlViewer *m_viewer;
     QLabel *m_waitText;
+    QString m_findText;
 };
 
 } // namespace vk
