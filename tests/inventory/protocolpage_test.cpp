@@ -161,7 +161,7 @@ TEST_P(ProtocolPageTest, OpensWithCurrentBookingsGreyRowsAndBoldQuantities)
                                 "BUCHUSER", "BUCHZEIT", "BESTAND_SOLL_M", "MENGE_MIETE", "BESTAND_SOLL_V",
                                 "MENGE_VERKAUF", "INVENTURKENNZEICHEN", "FILIALE", "CHARGENNR", "HERSTELLER", "IDENTNR",
                                 "LAGERORT", "BUCHART", "LFDNR", "MENGE_MIETE_BESTANDSOLL",
-                                "MENGE_MIETE_BESTANDNICHTDISP", "INVENTURNAME"};
+                                "MENGE_MIETE_BESTANDNICHTDISP", "INVENTURNAME", "NACHZAEHLUNG"};
     ASSERT_EQ(model()->columnCount(), fields.size());
     for (int c = 0; c < fields.size(); ++c)
         EXPECT_EQ(model()->fieldName(c), fields.at(c));

@@ -16,6 +16,7 @@
 #include "inventory/core/inventoryperiod.h"
 #include "inventory/core/newinventory.h"
 #include "inventory/core/protocol.h"
+#include "inventory/core/recountstore.h"
 #include "lists/core/reporttemplates.h"
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
@@ -199,6 +200,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         query = std::make_unique<Query>(*db, QStringLiteral("qryHostile"));
+        // The recount table is created once per installation, by the first
+        // count: before the measured runs, so that all of them take one road.
+        RecountStore(*db).ensureTable();
         db->setBusyHook([this](bool busy) { busyStatements += busy ? 1 : 0; });
     }
     void TearDown() override

@@ -19,6 +19,7 @@
 #include "scanner/core/scanbooking.h"
 #include "scanner/core/scanrecord.h"
 #include "takeover/core/takeoverlist.h"
+#include "inventory/core/blindcount.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -89,9 +90,12 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
     // given on the command line always does.
     list.branch = request.branchGiven ? request.branch : (ctx.multiStore ? ctx.user.defaultBranch : QString());
     list.progress = [] {};
-    if (request.list == QLatin1String("count"))
-        return WriteCountList(ctx.db(), ctx.prompter(), list,
-                              CountListOptions::fromSettings(userSettings, ctx.mainGroups, storageLocationNames(ctx)));
+    if (request.list == QLatin1String("count")) {
+        CountListOptions options = CountListOptions::fromSettings(userSettings, ctx.mainGroups, storageLocationNames(ctx));
+        Query query(ctx.db(), QStringLiteral("qryParam"));
+        options.blindCount = blindCountingFor(query, ctx.user.accessLevel);
+        return WriteCountList(ctx.db(), ctx.prompter(), list, options);
+    }
     if (request.list == QLatin1String("progress"))
         return WriteProgressList(ctx.db(), ctx.prompter(), list);
     if (request.list == QLatin1String("open"))

@@ -1,5 +1,7 @@
 #include "capturebooking.h"
 
+#include "recountstore.h"
+
 #include "db/database.h"
 #include "db/sqldialect.h"
 #include "db/query.h"
@@ -168,12 +170,16 @@ CaptureSaveResult saveCapturedBooking(Query &query, const BookingRow &row, bool 
         booking.batch = QString();
     // Cancelling the earlier booking and writing the new one stand or fall
     // together, and are done again after a lock conflict with another station.
+    // Outside the transaction: creating a table ends one on some servers.
+    RecountStore(query.database()).ensureTable();
     RetryOnLockConflict(query.database(), [&] {
         Transaction transaction(query.database());
         lockBookingArticle(query, row.articleNumber);
         replaceEarlierCapture(query, BookingKey::of(row), batchRequired ? row.batch : std::nullopt,
                               duplicateBranchScope(multiStore, row.branch));
         insertBooking(query.database(), booking);
+        // A new count answers a recount asked for.
+        RecountStore::clearForBooking(query, booking, multiStore);
         transaction.commit();
     });
     return CaptureSaveResult::Saved;

@@ -1,5 +1,7 @@
 #include "capturelookup.h"
 
+#include "recountstore.h"
+
 #include "capturebooking.h"
 #include "codes.h"
 #include "db/database.h"
@@ -134,14 +136,24 @@ void completeLookup(Query &query, CaptureLookup &result, const CaptureOptions &o
     result.articleKind = query.field(QStringLiteral("ARTIKELART")).asInteger();
     result.batchObligation = query.field(QStringLiteral("CHARGENZWANG")).asInteger() != 0;
     // Without a piece row there is no single piece: the article is counted by quantity.
-    result.singlePieceBooking = result.pieceFound && query.field(QStringLiteral("EINZELARTIKEL")).asInteger() == 1
-                                && !options.customerVariant;
-    if (!result.singlePieceBooking) {
+    const bool singlePiece = result.pieceFound && query.field(QStringLiteral("EINZELARTIKEL")).asInteger() == 1;
+    result.singlePieceBooking = singlePiece && !options.customerVariant;
+    if (options.blindCount && !result.singlePieceBooking) {
+        // Counting blind: a piece stays one piece, a quantity is typed.
+        if (!singlePiece) {
+            result.quantities = {};
+            result.quantitiesToType = true;
+        }
+    } else if (!result.singlePieceBooking) {
         result.quantities = options.multiStore ? branchStock(query, result.articleNumber, options.branch)
                                                : articleStock(query);
         result.quantities = clamped(result.quantities);
     }
     query.close();
+    if (!options.inventoryName.isEmpty())
+        result.recountRequested = RecountStore(query.database())
+                                      .isRequested(options.inventoryName, duplicateBranchScope(options.multiStore, options.branch),
+                                                   result.articleNumber);
 }
 
 // The article of the number, counted without a piece row; false when there is none.

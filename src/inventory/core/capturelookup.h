@@ -41,6 +41,8 @@ struct CaptureOptions
     bool multiStore = false;
     QString branch;            // the branch chosen in the top bar
     bool customerVariant = false;
+    bool blindCount = false;   // "Blindzählung": no book quantities proposed
+    QString inventoryName;     // of the period: recounts asked for; empty: not looked at
 };
 
 // The outcome of looking up a typed or scanned number.
@@ -62,6 +64,11 @@ struct CaptureLookup
     bool batchObligation = false;
     bool singlePieceBooking = false; // one piece: the quantities are not shown
     CaptureQuantities quantities;    // proposal
+    // Counting blind, a quantity article: nothing is proposed, the
+    // quantity must be typed.
+    bool quantitiesToType = false;
+    // A recount of the article was asked for and is still open.
+    bool recountRequested = false;
 
     // Only rental and sale articles can be counted.
     bool countable() const;

@@ -60,7 +60,7 @@ QStringList ProtocolSortItems()
 
 bool IsComputedProtocolColumn(const QString &fieldName)
 {
-    return !fieldName.isEmpty() && QStringLiteral("BESTAND_SOLL_V;BESTAND_SOLL_M").contains(fieldName);
+    return !fieldName.isEmpty() && QStringLiteral("BESTAND_SOLL_V;BESTAND_SOLL_M;NACHZAEHLUNG").contains(fieldName);
 }
 
 QString ProtocolOrderBy(const QString &sortOrder)

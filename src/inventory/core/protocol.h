@@ -32,8 +32,8 @@ QStringList ProtocolSortItems();
 // The column the search looks in when none was chosen.
 inline const QString kDefaultSearchColumn = QStringLiteral("INVENTARNR");
 
-// BESTAND_SOLL_M and BESTAND_SOLL_V are computed: they can be neither
-// sorted nor searched.
+// BESTAND_SOLL_M and BESTAND_SOLL_V are computed, NACHZAEHLUNG comes from
+// the recount table: they can be neither sorted nor searched.
 bool IsComputedProtocolColumn(const QString &fieldName);
 
 // " ORDER BY ..." for the sort text, completed by the booking date and time

@@ -8,6 +8,9 @@
 #include "capturewidgets.h"
 #include "duplicatehintpanel.h"
 #include "productionorderspanel.h"
+#include "blindquantityguard.h"
+#include "recounthint.h"
+#include "inventory/core/blindcount.h"
 #include "common/prompter.h"
 #include "db/query.h"
 #include "inventory/core/captureassist.h"
@@ -220,6 +223,8 @@ QWidget *CapturePage::buildHead()
     grid->addWidget(m_searchArticle, 1, 3);
     grid->addWidget(m_numberHint, 1, 4);
     grid->addWidget(m_saved, 2, 1, 1, 2);
+    m_recountHint = new RecountHint(head);
+    grid->addWidget(m_recountHint, 2, 3, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
     return head;
@@ -309,6 +314,7 @@ QGroupBox *CapturePage::buildQuantityGroup()
     m_available = quantityBox(QStringLiteral("editErfMengeMieteDisponierbar"));
     m_notAvailable = quantityBox(QStringLiteral("editErfMengeMieteNichtDisponierbar"));
     m_sale = quantityBox(QStringLiteral("editErfMengeVerkauf"));
+    m_blindGuard = new BlindQuantityGuard({m_total, m_rental, m_available, m_notAvailable, m_sale}, this);
     QFont totalFont = m_total->font();
     totalFont.setBold(true);
     m_total->setFont(totalFont);
@@ -454,6 +460,15 @@ void CapturePage::watchKeys()
         w->installEventFilter(this);
 }
 
+CaptureOptions CapturePage::captureOptions() const
+{
+    const AppContext &ctx = context();
+    CaptureOptions options{ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant};
+    options.blindCount = m_blindCount;
+    options.inventoryName = ctx.period().name;
+    return options;
+}
+
 void CapturePage::applyRunModes()
 {
     const AppContext &ctx = context();
@@ -473,6 +488,11 @@ bool CapturePage::prepareToOpen()
     if (!context().period().isDefined())
         return false;
     applyRunModes();
+    {
+        // Read at every opening: the setting may change while the program runs.
+        Query query(context().db(), QStringLiteral("qryParam"));
+        m_blindCount = blindCountingFor(query, context().user.accessLevel);
+    }
     refreshCaptureDate();
     clearCaptureFields();
     m_lastFocus = nullptr;
@@ -577,9 +597,7 @@ void CapturePage::takeArticleFromSearch(const QString &articleNumber, std::optio
     TryFocus(m_number, false);
     const AppContext &ctx = context();
     Query query(context().db(), QStringLiteral("qryInvErf"));
-    showLookup(vk::lookUpCaptureArticle(query, articleNumber, runningNumber,
-                                        {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant}),
-               articleNumber);
+    showLookup(vk::lookUpCaptureArticle(query, articleNumber, runningNumber, captureOptions()), articleNumber);
     if (!m_searchAfterOk->isHidden())
         m_searchAfterOk->setChecked(true);
 }
@@ -763,6 +781,8 @@ void CapturePage::clearCaptureFields()
     m_duplicateHint->hide();
     hideBatchPanel();
     m_productionPanel->hide();
+    m_recountHint->hide();
+    m_blindGuard->disarm();
 }
 
 void CapturePage::lookUpCaptureNumber(const QString &number)
@@ -779,10 +799,8 @@ void CapturePage::lookUpCaptureNumber(const QString &number)
         TryFocus(m_number, true);
         return;
     }
-    const AppContext &ctx = context();
     Query query(context().db(), QStringLiteral("qryInvErf"));
-    showLookup(vk::lookUpCaptureNumber(query, number, {ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant}),
-               number);
+    showLookup(vk::lookUpCaptureNumber(query, number, captureOptions()), number);
 }
 
 void CapturePage::showLookup(const CaptureLookup &lookup, const QString &typed)
@@ -791,6 +809,7 @@ void CapturePage::showLookup(const CaptureLookup &lookup, const QString &typed)
     // in the number field; the booking's number stays empty.
     if (lookup.found() && !lookup.bookedByArticle())
         m_number->setText(lookup.number);
+    m_recountHint->setVisible(lookup.recountRequested);
     if (lookup.previousTotal)
         m_duplicateHint->showFor(*lookup.previousTotal);
     else
@@ -858,6 +877,8 @@ void CapturePage::showLookedUpArticle(const CaptureLookup &lookup)
     m_description->setText(lookup.description);
     m_manufacturer->setText(lookup.manufacturer);
     setQuantities(lookup.quantities);
+    if (lookup.quantitiesToType)
+        m_blindGuard->arm();
     m_warnedQuantities.reset();
 
     if (!lookup.countable()) {
@@ -978,6 +999,11 @@ BookingRow CapturePage::bookingFromFields(const QDateTime &now) const
 void CapturePage::save()
 {
     // Date and time of one reading of the clock.
+    if (m_blindGuard->quantityMissing() && quantitiesShown() && !m_articleNumber->text().trimmed().isEmpty()) {
+        context().prompter().warning(BlindQuantityGuard::missingMessage());
+        TryFocus(m_total, true);
+        return;
+    }
     const BookingRow row = bookingFromFields(refreshCaptureDate());
     Query query(context().db(), QStringLiteral("qryInvErf"));
     const CaptureSaveResult result = saveCapturedBooking(query, row, context().multiStore, batchShown());

@@ -23,9 +23,11 @@ class QToolButton;
 namespace vk {
 
 class BatchListPanel;
+class BlindQuantityGuard;
 class CaptureQuantityBox;
 class DuplicateHintPanel;
 class ProductionOrdersPanel;
+class RecountHint;
 struct BookingRow;
 
 // The page "Erfassung": one booking after another at scanner speed. The
@@ -188,6 +190,12 @@ private:
     DuplicateHintPanel *m_duplicateHint = nullptr;
     BatchListPanel *m_batchPanel = nullptr;
     ProductionOrdersPanel *m_productionPanel = nullptr;
+
+    // Recounts and blind counting.
+    RecountHint *m_recountHint = nullptr;
+    BlindQuantityGuard *m_blindGuard = nullptr;
+    bool m_blindCount = false;
+    CaptureOptions captureOptions() const;
 
     bool m_articleFieldsOpen = false;
     // The article shown is booked without an inventory number (no piece

@@ -56,6 +56,8 @@ const QList<ProtocolColumn> &protocolColumns()
         {QStringLiteral("MENGE_MIETE_BESTANDSOLL"), QStringLiteral("Menge~Miete-disp."), 8, Kind::Float},
         {QStringLiteral("MENGE_MIETE_BESTANDNICHTDISP"), QStringLiteral("Menge~Miete-nicht disp."), 12, Kind::Float},
         {QStringLiteral("INVENTURNAME"), QStringLiteral("Inv.Name"), 20},
+        // Not read from the statement: the page hands over the recount bookings.
+        {QStringLiteral("NACHZAEHLUNG"), QStringLiteral("Nach-~zählung"), 8, Kind::Recount},
     };
     return columns;
 }
@@ -254,6 +256,8 @@ QVariant ProtocolModel::data(const QModelIndex &index, int role) const
     const ProtocolColumn &column = protocolColumns().at(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        if (column.kind == Kind::Recount)
+            return m_recountBookings.contains(protNr(index.row())) ? QStringLiteral("Nachzählung") : QString();
         return displayText(index.column(), m_rows.at(index.row()).at(index.column()));
     case Qt::ForegroundRole:
         // Bookings that are no longer current are greyed out.

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -16,7 +17,7 @@ class Database;
 // line) and its width in characters.
 struct ProtocolColumn
 {
-    enum class Kind { Text, Integer, Float, Date, Mark };
+    enum class Kind { Text, Integer, Float, Date, Mark, Recount };
 
     QString field;
     QString title;
@@ -56,6 +57,10 @@ public:
     QString fieldName(int column) const;
     int protNr(int row) const;
     int bookingKind(int row) const;
+    // The bookings that answered a recount (their PROTNR): the column
+    // NACHZAEHLUNG marks them. Set before open().
+    void setRecountBookings(const QSet<int> &protocolNumbers) { m_recountBookings = protocolNumbers; }
+
     // The stored value of the row's field (null where the field is null).
     QVariant value(int row, const QString &field) const;
 
@@ -86,6 +91,7 @@ private:
     int m_windowRows = 0;
     bool m_windowed = false;
     bool m_atEnd = true;
+    QSet<int> m_recountBookings;
 };
 
 } // namespace vk

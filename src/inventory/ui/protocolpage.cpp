@@ -11,6 +11,7 @@
 #include "db/query.h"
 #include "db/sqldialect.h"
 #include "protocolmodel.h"
+#include "inventory/core/recountstore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -290,6 +291,11 @@ void ProtocolPage::refreshProtocol()
     });
     const ProtocolFilter filter = currentFilter();
     m_showsArchive = filter.archive;
+    // Archived rows have numbers of their own: no recount belongs to them.
+    QSet<int> recounts;
+    if (!filter.archive)
+        recounts = RecountStore(context().db()).recountBookings();
+    m_model->setRecountBookings(recounts);
     m_model->open(ProtocolStatement(filter, context().db()));
     if (m_model->rowCount() > 0)
         selectRow(0);

@@ -383,7 +383,10 @@ QString WriteCountList(Database &db, Prompter &prompter, const ListContext &ctx,
     for (const QString &line : countListArticleQuery(db.format(), options, mode))
         articles.add(line);
     OpenQuery(articles);
-    CountListBuilder(db, writer, ctx, options, *data).writeBody(articles);
+    CountListOptions shown = options;
+    if (options.blindCount)
+        shown.showStock = false;
+    CountListBuilder(db, writer, ctx, shown, *data).writeBody(articles);
     writer.CloseListFile();
     return path;
 }

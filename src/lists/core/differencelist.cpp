@@ -128,6 +128,23 @@ public:
         listframe::endSection(m_writer);
     }
 
+    // The articles that get a row, with their differences, without writing.
+    QList<ArticleDifference> collectDifferences(Query &articles)
+    {
+        QList<ArticleDifference> differences;
+        const RowReader reader(articles);
+        for (; !articles.eof(); articles.next()) {
+            if (m_ctx.progress)
+                m_ctx.progress();
+            const ArticleRow article = reader.article();
+            const DifferenceRow row = evaluate(article);
+            if (row.show)
+                differences.append({article.artnr, row.rentalDifference, row.saleDifference,
+                                    articles.field(QStringLiteral("DEKPREIS")).asFloat()});
+        }
+        return differences;
+    }
+
     void WriteBookingsWithoutArticle()
     {
         m_writer.WriteLine(QStringLiteral("<tr>"));
@@ -356,6 +373,38 @@ QStringList differenceListArticleQuery(const SqlFormat &format, const ListContex
     if (!options.sortText().isEmpty())
         lines << QStringLiteral("ORDER BY ") + options.sortText();
     return lines;
+}
+
+QList<ArticleDifference> DifferenceListArticles(Database &db, Prompter &prompter, const ListContext &ctx,
+                                                const DifferenceListOptions &options, ListDataMode mode)
+{
+    const QStringList order = orderColumns(options.sortText());
+    QStringList selection{QStringLiteral("select ") + selectionColumns(order, QStringLiteral("MART."))
+                          + QStringLiteral(" from ~MART MART")};
+    selection += articleConditions(db.format(), ctx, options);
+    const std::unique_ptr<ListData> data = makeListData(mode, db, ctx, selection, order, PieceReading::Compared);
+    // Nothing is written: the writer stays closed.
+    ListWriter writer(prompter, ctx.reportFolder);
+    DifferenceListBuilder builder(db, writer, ctx, options, *data);
+    Query articles(db, QStringLiteral("qryMArtDiffListe"));
+    articles.setUnidirectional(true);
+    ResetQuery(articles);
+    QStringList lines = differenceListArticleQuery(db.format(), ctx, options);
+    lines.first().replace(QStringLiteral("select MART.ARTNR,"), QStringLiteral("select MART.ARTNR, MART.DEKPREIS,"));
+    for (const QString &line : std::as_const(lines))
+        articles.add(line);
+    OpenQuery(articles);
+    return builder.collectDifferences(articles);
+}
+
+QStringList articlesAboveThreshold(const QList<ArticleDifference> &differences, double threshold, bool byValue)
+{
+    QStringList articles;
+    for (const ArticleDifference &difference : differences) {
+        if ((byValue ? difference.value() : difference.quantity()) > threshold)
+            articles << difference.articleNumber;
+    }
+    return articles;
 }
 
 QString WriteDifferenceList(Database &db, Prompter &prompter, const ListContext &ctx,

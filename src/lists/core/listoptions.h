@@ -59,6 +59,10 @@ inline const Preference<bool> noPieces{kInvSettingsSection, QStringLiteral("chkD
 inline const Preference<bool> onlyCapturedLocations{kInvSettingsSection, QStringLiteral("chkDiffAlleErfLagerorte"), false};
 inline const Preference<bool> onlyMissingCaptures{kInvSettingsSection, QStringLiteral("chkDiffFehlendeErf"), false};
 inline const Preference<bool> currentRentalStock{kInvSettingsSection, QStringLiteral("chkDiffAktBestand"), false};
+// "Nachzählung anfordern": the threshold a difference must pass, and
+// whether it is compared with the value (0) or the quantity (1).
+inline const Preference<int> recountThreshold{kInvSettingsSection, QStringLiteral("editDiffNachzaehlSchwelle"), 100};
+inline const Preference<int> recountMeasure{kInvSettingsSection, QStringLiteral("cboDiffNachzaehlNach"), 0};
 } // namespace differenceListKeys
 
 // The options of the count list, one field per control of its page; the
@@ -80,6 +84,9 @@ struct CountListOptions
     // chkZaehlBarcode: inventory numbers of the pieces and article numbers
     // of quantity articles also as Code 128 barcodes for the hand scanners.
     bool barcodes = false;
+    // "Blindzählung" of the installation or the user's level: the list shows
+    // no book stock, whatever showStock says.
+    bool blindCount = false;
 
     static const QStringList &rangeItems();
     static const QStringList &sortItems();

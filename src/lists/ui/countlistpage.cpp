@@ -5,6 +5,8 @@
 #include "common/profilefile.h"
 #include "lists/core/countlist.h"
 #include "lists/core/listexport.h"
+#include "db/query.h"
+#include "inventory/core/blindcount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,7 +171,11 @@ CountListOptions CountListPage::options() const
 
 void CountListPage::btnAnzZaehllisteClick()
 {
-    const CountListOptions o = options();
+    CountListOptions o = options();
+    {
+        Query query(context().db(), QStringLiteral("qryParam"));
+        o.blindCount = blindCountingFor(query, context().user.accessLevel);
+    }
     generate([this, &o](const ListContext &list) {
         return WriteCountList(context().db(), context().prompter(), list, o);
     });

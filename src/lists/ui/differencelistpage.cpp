@@ -4,6 +4,8 @@
 #include "common/profilefile.h"
 #include "lists/core/differencelist.h"
 #include "lists/core/listexport.h"
+#include "inventory/core/recountstore.h"
+#include "common/prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -97,12 +102,82 @@ QWidget *DifferenceListPage::buildOptions()
     bookingColumn->addStretch(1);
     bookingColumn->addWidget(refreshButton(bookings, QStringLiteral("LMDSpeedButton14")), 0, Qt::AlignRight);
     row->addWidget(bookings);
+    row->addWidget(buildRecountGroup(area));
 
     // The defaults of a user without settings.
     m_articleSection->setChecked(true);
     m_bookingsWithoutArticle->setChecked(true);
     m_leaveOutCounted->setChecked(true);
     return area;
+}
+
+QWidget *DifferenceListPage::buildRecountGroup(QWidget *parent)
+{
+    auto *group = new QGroupBox(QStringLiteral("Nachzählung"), parent);
+    group->setObjectName(QStringLiteral("grpDiffNachzaehlung"));
+    auto *grid = new QGridLayout(group);
+    m_recountThreshold = new QSpinBox(group);
+    m_recountThreshold->setObjectName(QStringLiteral("editDiffNachzaehlSchwelle"));
+    m_recountThreshold->setRange(0, 9999999);
+    m_recountThreshold->setValue(differenceListKeys::recountThreshold.defaultValue);
+    m_recountThreshold->setToolTip(QStringLiteral("Artikel, deren Differenz darüber liegt, werden zur Nachzählung markiert"));
+    m_recountMeasure = optionDropDown(group, QStringLiteral("cboDiffNachzaehlNach"),
+                                      {QStringLiteral("Wert (Menge × DEK-Preis)"), QStringLiteral("Menge")},
+                                      QStringLiteral("Womit die Differenz verglichen wird"));
+    m_recountArticles = new QLineEdit(group);
+    m_recountArticles->setObjectName(QStringLiteral("editDiffNachzaehlArtikel"));
+    m_recountArticles->setPlaceholderText(QStringLiteral("leer: alle Artikel über der Schwelle"));
+    m_recountArticles->setToolTip(QStringLiteral("Artikelnummern, durch Komma, Semikolon oder Leerzeichen getrennt"));
+    auto *request = new QPushButton(QStringLiteral("Nachzählung anfordern"), group);
+    request->setObjectName(QStringLiteral("btnDiffNachzaehlung"));
+    connect(request, &QPushButton::clicked, this, &DifferenceListPage::btnDiffNachzaehlungClick);
+    const std::pair<const char *, QWidget *> rows[] = {
+        {"Differenz über:", m_recountThreshold}, {"nach:", m_recountMeasure}, {"Art.Nr.:", m_recountArticles}};
+    int r = 0;
+    for (const auto &[caption, field] : rows) {
+        auto *label = new QLabel(QString::fromUtf8(caption), group);
+        label->setBuddy(field);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(field, r++, 1);
+    }
+    grid->addWidget(request, r, 1, Qt::AlignRight);
+    return group;
+}
+
+void DifferenceListPage::btnDiffNachzaehlungClick()
+{
+    AppContext &ctx = context();
+    Prompter &prompter = ctx.prompter();
+    RecountStore store(ctx.db());
+    QStringList articles = m_recountArticles->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")),
+                                                           Qt::SkipEmptyParts);
+    articles.removeDuplicates();
+    if (!articles.isEmpty()) {
+        const QStringList unknown = store.unknownArticles(articles);
+        if (!unknown.isEmpty()) {
+            prompter.warning(QStringLiteral("Diese Artikelnummern gibt es nicht:\r\n") + unknown.join(QStringLiteral(", ")));
+            return;
+        }
+    } else {
+        const bool byValue = m_recountMeasure->currentIndex() != 1;
+        ListContext list = listContextFrom(ctx);
+        const QList<ArticleDifference> differences = DifferenceListArticles(ctx.db(), prompter, list, options());
+        articles = articlesAboveThreshold(differences, m_recountThreshold->value(), byValue);
+        if (articles.isEmpty()) {
+            prompter.message(MsgIcon::Information,
+                             QStringLiteral("Keine Differenz liegt über der Schwelle: keine Nachzählung angefordert."));
+            return;
+        }
+    }
+    if (!prompter.confirm(QStringLiteral("Für %1 Artikel jetzt eine Nachzählung anfordern?").arg(articles.size())))
+        return;
+    const int marked = store.request(ctx.period().name, ctx.branchFilter(), articles, ctx.user.shortName,
+                                     QDateTime::currentDateTime());
+    m_recountArticles->clear();
+    prompter.message(MsgIcon::Information, QStringLiteral("Nachzählung angefordert für %1 Artikel"
+                                                          " (%2 waren schon markiert).")
+                                               .arg(marked)
+                                               .arg(articles.size() - marked));
 }
 
 void DifferenceListPage::startupListsReady()
@@ -120,6 +195,8 @@ void DifferenceListPage::restoreSettings(const ProfileFile &settings)
     restoreIndex(m_sort, settings, keys::sort);
     for (const auto &[box, key] : flags())
         box->setChecked(key->read(settings));
+    m_recountThreshold->setValue(keys::recountThreshold.read(settings));
+    restoreIndex(m_recountMeasure, settings, keys::recountMeasure);
 }
 
 void DifferenceListPage::saveSettings(ProfileFile &settings) const
@@ -131,6 +208,8 @@ void DifferenceListPage::saveSettings(ProfileFile &settings) const
     saveIndex(m_sort, settings, keys::sort);
     for (const auto &[box, key] : flags())
         key->write(settings, box->isChecked());
+    keys::recountThreshold.write(settings, m_recountThreshold->value());
+    saveIndex(m_recountMeasure, settings, keys::recountMeasure);
 }
 
 std::vector<std::pair<QCheckBox *, const Preference<bool> *>> DifferenceListPage::flags() const

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QSpinBox;
 
 namespace vk {
 
@@ -29,9 +31,13 @@ public:
 
     void btnAnzDiffListeClick();
     void btnDruckDiffListeClick();
+    // "Nachzählung anfordern": the typed article numbers, or without any
+    // the articles of the list whose difference passes the threshold.
+    void btnDiffNachzaehlungClick();
 
 private:
     QWidget *buildOptions();
+    QWidget *buildRecountGroup(QWidget *parent);
     QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &text);
     QWidget *refreshButton(QWidget *parent, const QString &name);
     // The check boxes with the keys that keep them.
@@ -48,6 +54,9 @@ private:
     QCheckBox *m_currentStock;
     QCheckBox *m_noPieces;
     QCheckBox *m_onlyMissing;
+    QSpinBox *m_recountThreshold;
+    QComboBox *m_recountMeasure;
+    QLineEdit *m_recountArticles;
 };
 
 } // namespace vk

@@ -6,6 +6,7 @@
 #include "inventory/core/capturebooking.h"
 #include "inventory/core/capturelookup.h"
 #include "inventory/core/codes.h"
+#include "inventory/core/recountstore.h"
 
 namespace vk {
 
@@ -135,6 +136,11 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
                     const std::function<void()> &rowBooked)
 {
     int booked = 0;
+    // A scanned count answers a recount as one of the capture page does. The
+    // table is made sure of outside any transaction (creating it ends one).
+    const bool recounts = !query.database().inTransaction();
+    if (recounts)
+        RecountStore(query.database()).ensureTable();
     for (const ScanRow &row : rows) {
         // An error line of the transfer or file: its number was not read.
         if (!row.fault.isEmpty() || !scanNumberFault(row.inventoryNumber).isEmpty())
@@ -156,7 +162,10 @@ int BookScannedRows(Query &query, const QList<ScanRow> &rows, ScanBookingTarget 
                 else
                     earlier = takeOverEarlierCounts(query, key, branchScope);
             }
-            insertBooking(query.database(), bookingOf(row, target, earlier));
+            const BookingRow booking = bookingOf(row, target, earlier);
+            insertBooking(query.database(), booking);
+            if (recounts)
+                RecountStore::clearForBooking(query, booking, target.multiStore);
             transaction.commit();
         });
         // The capture page clears its manufacturer and remark after a booking.
