@@ -1,6 +1,7 @@
 #include "progressfixture.h"
 
 #include "common/silentabort.h"
+#include "inventory/core/recountstore.h"
 #include "progress/core/countprogress.h"
 #include "progress/core/progresslists.h"
 
@@ -128,6 +129,28 @@ TEST_P(CountProgressTest, CountersOfThePeriod)
     EXPECT_EQ(bert.today, 1);
     EXPECT_EQ(bert.lastHour, 0);
     EXPECT_EQ(bert.lastBooking, QDateTime(kNow.date(), QTime(8, 0)));
+}
+
+// Recounts asked for from the difference list show at the article's place
+// until a new count clears them; without any, the column stays unknown.
+TEST_P(CountProgressTest, OpenRecountsAtTheirPlace)
+{
+    EXPECT_FALSE(ReadCountProgress(*db, context()).recountsKnown);
+    RecountStore store(*db);
+    store.ensureTable();
+    ASSERT_EQ(store.request(period().name, QString(), {QStringLiteral("SCHRAUBE"), QStringLiteral("BOHR")},
+                            QStringLiteral("CHEF"), kNow),
+              2);
+    const CountProgress progress = ReadCountProgress(*db, context());
+    EXPECT_TRUE(progress.recountsKnown);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).openRecounts, 1);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).openRecounts, 1);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HOF"), QStringLiteral("MASCH")).openRecounts, 0);
+    EXPECT_EQ(progress.total().openRecounts, 2);
+
+    // With several stores a mark made for all branches counts in the branch shown.
+    const CountProgress f1 = ReadCountProgress(*db, context(QStringLiteral("F1"), true));
+    EXPECT_EQ(place(f1, QStringLiteral("F1"), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).openRecounts, 1);
 }
 
 // "The last hour" never reaches past now, also when it starts yesterday.

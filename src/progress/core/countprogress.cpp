@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqlformat.h"
+#include "inventory/core/recountstore.h"
 
 #include <QMap>
 
@@ -191,10 +192,21 @@ QString progressLabel(ProgressNode::Level level, const QString &text)
     return QStringLiteral("(ohne Obergruppe)");
 }
 
-std::optional<QHash<ProgressKey, qint64>> openRecounts(Database &, const ProgressContext &)
+std::optional<QHash<ProgressKey, qint64>> openRecounts(Database &db, const ProgressContext &ctx)
 {
-    // The store keeps no recount marks yet.
-    return std::nullopt;
+    RecountStore store(db);
+    // No table yet: nobody has asked for a recount, and the column stays hidden.
+    if (!store.tableExists())
+        return std::nullopt;
+    QHash<ProgressKey, qint64> counts;
+    for (const RecountStore::OpenCount &open : store.openRecounts(ctx.period.name, ctx.branch)) {
+        // A mark made for all branches belongs to the branch shown, if one is.
+        QString branch;
+        if (ctx.multiStore)
+            branch = open.branch.isEmpty() ? ctx.branch : open.branch;
+        counts[ProgressKey{branch, open.storageLocation, open.mainGroup}] += open.count;
+    }
+    return counts;
 }
 
 CountProgress ReadCountProgress(Database &db, const ProgressContext &ctx)
