@@ -2,9 +2,12 @@
 
 #include "common/silentabort.h"
 #include "inventory/core/recountstore.h"
+#include "lists/core/barcode.h"
 #include "progress/core/countprogress.h"
 #include "progress/core/progresslists.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -198,6 +201,30 @@ TEST_P(CountProgressTest, OpenPositionsShrinkAfterABooking)
     // A second booking of the same piece counts it once.
     addBooking(2, QStringLiteral("BOHR"), QStringLiteral("B2"), 0, kNow.date(), QStringLiteral("10:25"), QStringLiteral("BERT"));
     EXPECT_EQ(place(ReadCountProgress(*db, context()), QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
+}
+
+// With barcodes the open positions carry the number a counter scans: the
+// piece's inventory number, the article number of a quantity article.
+TEST_P(CountProgressTest, OpenPositionsWithBarcodes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ListContext list;
+    list.listFolder = folder.path();
+    list.period = period();
+    list.now = kNow;
+    OpenPositionsFilter filter;
+    const auto document = [&] {
+        QFile file(WriteOpenPositionsList(*db, prompter, list, filter));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_FALSE(document().contains(QStringLiteral("<img")));
+    filter.barcodes = true;
+    const QString withBarcodes = document();
+    EXPECT_EQ(withBarcodes.count(QStringLiteral("<img")), 2);
+    EXPECT_TRUE(withBarcodes.contains(barcodeImageHtml(QStringLiteral("B2"))));
+    EXPECT_TRUE(withBarcodes.contains(barcodeImageHtml(QStringLiteral("KABEL"))));
+    EXPECT_FALSE(withBarcodes.contains(barcodeImageHtml(QStringLiteral("BOHR"))));
 }
 
 // A piece without number is not counted by a booking made without one

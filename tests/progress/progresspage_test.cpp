@@ -1,6 +1,7 @@
 #include "progressfixture.h"
 
 #include "common/profilefile.h"
+#include "lists/core/listoptions.h"
 #include "lists/ui/htmlviewer.h"
 #include "progress/ui/openpositionspage.h"
 #include "progress/ui/progresspage.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -159,6 +161,10 @@ TEST_P(ProgressPageTest, RefreshesByItself)
 // The context menu of a row opens the list of what is still open there.
 TEST_P(ProgressPageTest, ContextMenuOpensTheOpenPositions)
 {
+    // The count list's remembered barcode choice serves the recount sheets too.
+    ctx->userSettingsFile = listDir.filePath(QStringLiteral("TEST.CFG"));
+    ASSERT_TRUE(ProfileFile::writeKeyToFile(ctx->userSettingsFile, QStringLiteral("InvSettings"),
+                                            QStringLiteral("chkZaehlBarcode"), QStringLiteral("1")));
     showAndWait();
     QTreeView *tree = page->tree();
     const QModelIndex halle = at({kAll, QStringLiteral("HALLE")});
@@ -188,6 +194,14 @@ TEST_P(ProgressPageTest, ContextMenuOpensTheOpenPositions)
     EXPECT_FALSE(text.contains(QStringLiteral("B1")));
     EXPECT_FALSE(text.contains(QStringLiteral("B4")));
     EXPECT_FALSE(text.contains(QStringLiteral("KABEL")));
+
+    auto *barcodes = open->findChild<QCheckBox *>(QStringLiteral("chkOffenBarcode"));
+    ASSERT_NE(barcodes, nullptr);
+    EXPECT_TRUE(barcodes->isChecked());
+    barcodes->click();
+    ProfileFile settings(ctx->userSettingsFile);
+    ASSERT_TRUE(settings.load());
+    EXPECT_FALSE(countListKeys::barcodes.read(settings));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgressPageTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -98,8 +98,11 @@ QString writeList(AppContext &ctx, const HeadlessRequest &request, const Profile
     }
     if (request.list == QLatin1String("progress"))
         return WriteProgressList(ctx.db(), ctx.prompter(), list);
-    if (request.list == QLatin1String("open"))
-        return WriteOpenPositionsList(ctx.db(), ctx.prompter(), list);
+    if (request.list == QLatin1String("open")) {
+        OpenPositionsFilter filter;
+        filter.barcodes = countListKeys::barcodes.read(userSettings);
+        return WriteOpenPositionsList(ctx.db(), ctx.prompter(), list, filter);
+    }
     if (request.list == QLatin1String("diff"))
         return WriteDifferenceList(ctx.db(), ctx.prompter(), list,
                                    DifferenceListOptions::fromSettings(userSettings, ctx.mainGroups,

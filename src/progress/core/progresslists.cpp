@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqlformat.h"
+#include "lists/core/barcode.h"
 #include "lists/core/listframe.h"
 #include "lists/core/listwriter.h"
 
@@ -191,11 +192,18 @@ QString WriteOpenPositionsList(Database &db, Prompter &prompter, const ListConte
         if (ctx.multiStore)
             listframe::dataCell(writer, text(p.branch) + kNbsp, kLeft, kNormal);
         listframe::dataCell(writer, text(p.location) + kNbsp, kLeft, kNormal);
-        listframe::dataCell(writer, text(p.artnr), kLeft, kNormal);
+        // The number a counter scans: the piece's, or the article's for a
+        // quantity article; with the option, its barcode below it.
+        const auto scanned = [&filter](const QString &number) {
+            const QString barcode = filter.barcodes ? barcodeImageHtml(number) : QString();
+            return barcode.isEmpty() ? QString() : QStringLiteral("<br>") + barcode;
+        };
+        listframe::dataCell(writer, text(p.artnr) + (p.inventarnr.isEmpty() ? scanned(p.artnr) : QString()), kLeft,
+                            kNormal);
         listframe::dataCell(writer, text(p.typ) + kNbsp, kLeft, kNormal);
         listframe::dataCell(writer, text(p.bezeichnung) + kNbsp, kLeft, kNormal);
         listframe::dataCell(writer, text(p.lfdnr) + kNbsp, kRight, kNormal);
-        listframe::dataCell(writer, text(p.inventarnr) + kNbsp, kLeft, kNormal);
+        listframe::dataCell(writer, text(p.inventarnr) + kNbsp + scanned(p.inventarnr), kLeft, kNormal);
         listframe::dataCell(writer, text(p.lastPlace) + kNbsp, kLeft, kNormal);
         listframe::dataCell(writer, kNbsp, kCenter, kNormal);
         writer.WriteLine(QStringLiteral("</tr>"));

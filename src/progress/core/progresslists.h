@@ -19,6 +19,9 @@ struct OpenPositionsFilter
     std::optional<QString> branch;
     std::optional<QString> location;
     std::optional<QString> mainGroup;
+    // Inventory numbers of the pieces and article numbers of quantity
+    // articles also as Code 128 barcodes, as on the count list.
+    bool barcodes = false;
 
     static OpenPositionsFilter forNode(const ProgressNode &node);
 };

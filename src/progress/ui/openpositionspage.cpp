@@ -1,7 +1,11 @@
 #include "openpositionspage.h"
 
+#include "common/profilefile.h"
+#include "lists/core/listoptions.h"
 #include "session/appcontext.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -18,11 +22,26 @@ OpenPositionsPage::OpenPositionsPage(AppContext &ctx, const OpenPositionsFilter 
     addTitleButtons(QStringLiteral("btnAnzOffen"), QStringLiteral("btnDruckOffen"), [this] { btnAnzOffenClick(); },
                     [this] { btnDruckOffenClick(); });
     connect(this, &PageWidget::backRequested, this, &QWidget::close);
+
+    // Recount sheets are scanned like count lists: the same remembered choice.
+    m_barcodes = new QCheckBox(QStringLiteral("Nummern als Barcode drucken"), this);
+    m_barcodes->setObjectName(QStringLiteral("chkOffenBarcode"));
+    ProfileFile settings(context().userSettingsFile);
+    settings.load();
+    m_barcodes->setChecked(countListKeys::barcodes.read(settings));
+    titleBar()->insertWidget(titleBar()->indexOf(findChild<QPushButton *>(QStringLiteral("btnAnzOffen"))), m_barcodes);
+    connect(m_barcodes, &QCheckBox::toggled, this, [this](bool on) {
+        ProfileFile settings(context().userSettingsFile);
+        settings.load();
+        countListKeys::barcodes.write(settings, on);
+        settings.save();
+    });
     resize(1000, 700);
 }
 
 void OpenPositionsPage::btnAnzOffenClick()
 {
+    m_filter.barcodes = m_barcodes->isChecked();
     generate([this](const ListContext &list) {
         return WriteOpenPositionsList(context().db(), context().prompter(), list, m_filter);
     });

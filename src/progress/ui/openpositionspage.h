@@ -3,6 +3,8 @@
 #include "lists/ui/listpage.h"
 #include "progress/core/progresslists.h"
 
+class QCheckBox;
+
 namespace vk {
 
 // The list "Offene Positionen" of one place of the progress tree, in a
@@ -24,6 +26,7 @@ protected:
 
 private:
     OpenPositionsFilter m_filter;
+    QCheckBox *m_barcodes;
 };
 
 } // namespace vk
