@@ -25,8 +25,11 @@ void ProgressFigures::add(const ProgressFigures &other)
 
 QString countedBookingsCondition(const SqlFormat &f, const ProgressContext &ctx, const QString &alias)
 {
-    // A period without start takes every booking up to its end.
-    QString where = alias + QStringLiteral(".BUCHART in (1,2)");
+    // A period without start takes every booking up to its end. The booking
+    // type selects nearly every row: "+0" keeps it off its index, which
+    // Firebird would otherwise combine with the article's or number's index
+    // for every row looked up (seconds instead of a tenth at 5,000 articles).
+    QString where = alias + QStringLiteral(".BUCHART+0 in (1,2)");
     if (ctx.period.from.isValid())
         where += QStringLiteral(" and ") + alias + QStringLiteral(".BUCHDATUM >= ") + f.SqlDate(ctx.period.from);
     if (ctx.period.to.isValid())
