@@ -44,8 +44,9 @@ TEST_P(BlindCountList, LeavesOutTheBookStockWhateverTheStockOptionSays)
         o.showStock = false;
         o.blindCount = false;
         EXPECT_EQ(blind, countList(o));
-        if (GetParam() == DatabaseType::Sqlite || qEnvironmentVariableIntValue("VK_UPDATE_GOLDEN") != 1)
+        if (GetParam() == DatabaseType::Sqlite || qEnvironmentVariableIntValue("VK_UPDATE_GOLDEN") != 1) {
             EXPECT_TRUE(matchesGolden(QString::fromLatin1(c.name), blind));
+        }
     }
 }
 

@@ -411,8 +411,9 @@ TEST_P(ListDocuments, TotalsAreTheRowsDifferencesValuedAtTheFrozenPrices)
                 line.saleValue += sale * a.price;
             }
         }
-        if (c.listed > 0)
+        if (c.listed > 0) {
             EXPECT_EQ(listed, c.listed);
+        }
         EXPECT_GE(expected.size(), 3) << "rows of at least two groups";
 
         QMap<QString, TotalsLine> written;
@@ -437,8 +438,9 @@ TEST_P(ListDocuments, TotalsAreTheRowsDifferencesValuedAtTheFrozenPrices)
             EXPECT_NEAR(got.saleValue, it->saleValue, 0.005);
         }
         // The list of all articles: -3 rental of G1 at the frozen 10 is -30,00 €.
-        if (!*c.branch)
+        if (!*c.branch) {
             EXPECT_NEAR(written.value(QStringLiteral("BAU")).rentalValue, -30, 0.001);
+        }
     }
 }
 

@@ -370,7 +370,7 @@ TEST_P(ListPages, ExportSavesTheShownListInTheChosenFormat)
     // shares it): the export still saves the list on the screen.
     QFile list(QDir(ctx->listFolder).filePath(kCountListFileName));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    list.write("<html><body><h1>Inventur-\xC3\x9Cbernahme-Protokoll</h1></body></html>");
+    list.write("<html><body><h1>Inventur-\xC3\x9C" "bernahme-Protokoll</h1></body></html>");
     list.close();
     prompter.answerFile(QDir(folder).filePath(QStringLiteral("spaeter.csv")));
     QTest::mouseClick(exportButton, Qt::LeftButton);

@@ -463,7 +463,10 @@ void CapturePage::watchKeys()
 CaptureOptions CapturePage::captureOptions() const
 {
     const AppContext &ctx = context();
-    CaptureOptions options{ctx.multiStore, ctx.selectedBranch(), ctx.customerVariant};
+    CaptureOptions options;
+    options.multiStore = ctx.multiStore;
+    options.branch = ctx.selectedBranch();
+    options.customerVariant = ctx.customerVariant;
     options.blindCount = m_blindCount;
     options.inventoryName = ctx.period().name;
     return options;
@@ -595,7 +598,6 @@ void CapturePage::takeArticleFromSearch(const QString &articleNumber, std::optio
 {
     m_number->setText(articleNumber);
     TryFocus(m_number, false);
-    const AppContext &ctx = context();
     Query query(context().db(), QStringLiteral("qryInvErf"));
     showLookup(vk::lookUpCaptureArticle(query, articleNumber, runningNumber, captureOptions()), articleNumber);
     if (!m_searchAfterOk->isHidden())
