@@ -83,7 +83,7 @@ std::optional<StartupSettings> readStartupSettings(const ProfileFile &ini, const
     s.databasePassword = UnscramblePassword(ini.readString(kOptions, QStringLiteral("DPW")), s.passwordKey);
     if (s.databasePassword.isEmpty())
         s.databasePassword = ini.readString(kOptions, QStringLiteral("DatabasePW"));
-    s.updateAge = ini.readInteger(kOptions, QStringLiteral("UpdateAgeVkInventur"), -1);
+    s.updateAge = updateAgeKey.read(ini);
     s.customerVariant = ini.readBool(kOptions, QStringLiteral("CustomerVariant"), false);
     s.forceGermanFormats = ini.readBool(kOptions, QStringLiteral("GermanFormats"), false);
     return s;

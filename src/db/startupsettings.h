@@ -2,6 +2,7 @@
 
 #include "db/connectionconfig.h"
 #include "common/passwordscrambler.h"
+#include "common/preference.h"
 #include "db/databasetype.h"
 #include "vkversion.h"
 
@@ -29,6 +30,11 @@ CommandLine parseCommandLine(const QStringList &arguments);
 
 // Upper case, trimmed, "." alone means none, otherwise ending in ".".
 QString NormalizeTablePrefix(const QString &prefix);
+
+// The stamp of the program copy in the update folder whose update the user
+// declined (-1: none); the start-up reads it, the update check compares
+// and resets it.
+inline const Preference<int> updateAgeKey{QStringLiteral("Options"), QStringLiteral("UpdateAgeVkInventur"), -1};
 
 // The machine-wide settings the program reads once at start-up.
 struct StartupSettings

@@ -2,6 +2,7 @@
 
 #include "common/filehelpers.h"
 #include "common/profilefile.h"
+#include "db/startupsettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,7 +56,7 @@ bool UpdateCheck::newerCopyAvailable(Prompter &prompter) const
         return false;
     ProfileFile ini(m_settingsFile);
     ini.load();
-    const int dismissed = ini.readInteger(QStringLiteral("Options"), QStringLiteral("UpdateAgeVkInventur"), -1);
+    const int dismissed = updateAgeKey.read(ini);
     return !(dismissed > 0 && dismissed == updateStamp);
 }
 
@@ -68,8 +69,8 @@ UpdaterCommand UpdateCheck::updaterCommand() const
 
 void UpdateCheck::forgetDismissedCopy() const
 {
-    ProfileFile::writeKeyToFile(m_settingsFile, QStringLiteral("Options"), QStringLiteral("UpdateAgeVkInventur"),
-                                QStringLiteral("-1"));
+    ProfileFile::writeKeyToFile(m_settingsFile, updateAgeKey.section, updateAgeKey.key,
+                                QString::number(updateAgeKey.defaultValue));
 }
 
 } // namespace vk
