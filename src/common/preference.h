@@ -22,14 +22,17 @@ struct Preference
     QString key;
     T defaultValue{};
 
-    T read(const ProfileFile &file) const
+    T read(const ProfileFile &file) const { return read(file, defaultValue); }
+
+    // For keys whose default is only known at run time (a window's place).
+    T read(const ProfileFile &file, const T &fallback) const
     {
         if constexpr (std::is_same_v<T, bool>)
-            return file.readBool(section, key, defaultValue);
+            return file.readBool(section, key, fallback);
         else if constexpr (std::is_same_v<T, int>)
-            return file.readInteger(section, key, defaultValue);
+            return file.readInteger(section, key, fallback);
         else
-            return file.readString(section, key, defaultValue);
+            return file.readString(section, key, fallback);
     }
 
     void write(ProfileFile &file, const T &value) const

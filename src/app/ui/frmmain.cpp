@@ -7,6 +7,7 @@
 #include "widgets/pagewidget.h"
 #include "widgets/style.h"
 #include "widgets/vkapplication.h"
+#include "common/preference.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "db/query.h"
@@ -62,6 +63,14 @@ namespace vk {
 namespace {
 
 const QString kPlacementSection = QStringLiteral("FrmMain");
+// The main window's place; the defaults are where the window stands.
+namespace placementKeys {
+const Preference<int> left{kPlacementSection, QStringLiteral("Left"), 0};
+const Preference<int> top{kPlacementSection, QStringLiteral("Top"), 0};
+const Preference<int> width{kPlacementSection, QStringLiteral("Width"), 0};
+const Preference<int> height{kPlacementSection, QStringLiteral("Height"), 0};
+const Preference<bool> maximized{kPlacementSection, QStringLiteral("Maximized"), false};
+} // namespace placementKeys
 
 QDateEdit *readOnlyDateEdit(const QString &name, QWidget *parent)
 {
@@ -628,13 +637,11 @@ void TFrmMain::restoreUserSettings()
     for (PageWidget *page : functionPages())
         page->restoreSettings(file);
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const QRect placed(file.readInteger(kPlacementSection, QStringLiteral("Left"), x()),
-                       file.readInteger(kPlacementSection, QStringLiteral("Top"), y()),
-                       file.readInteger(kPlacementSection, QStringLiteral("Width"), width()),
-                       file.readInteger(kPlacementSection, QStringLiteral("Height"), height()));
+    const QRect placed(placementKeys::left.read(file, x()), placementKeys::top.read(file, y()),
+                       placementKeys::width.read(file, width()), placementKeys::height.read(file, height()));
     if (screen.intersects(placed) && placed.width() > 200 && placed.height() > 150)
         setGeometry(placed);
-    if (file.readBool(kPlacementSection, QStringLiteral("Maximized"), false))
+    if (placementKeys::maximized.read(file))
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -645,11 +652,11 @@ void TFrmMain::saveUserSettings()
     for (PageWidget *page : functionPages())
         page->saveSettings(file);
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    file.writeInteger(kPlacementSection, QStringLiteral("Left"), normal.x());
-    file.writeInteger(kPlacementSection, QStringLiteral("Top"), normal.y());
-    file.writeInteger(kPlacementSection, QStringLiteral("Width"), normal.width());
-    file.writeInteger(kPlacementSection, QStringLiteral("Height"), normal.height());
-    file.writeBool(kPlacementSection, QStringLiteral("Maximized"), isMaximized());
+    placementKeys::left.write(file, normal.x());
+    placementKeys::top.write(file, normal.y());
+    placementKeys::width.write(file, normal.width());
+    placementKeys::height.write(file, normal.height());
+    placementKeys::maximized.write(file, isMaximized());
     if (!file.save())
         m_ctx->prompter().message(MsgIcon::Warning, QStringLiteral("Die Benutzereinstellungen konnten nicht in ")
                                                         + m_ctx->userSettingsFile
