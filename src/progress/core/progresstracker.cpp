@@ -32,6 +32,20 @@ bool inLastHour(const QDate &day, const QString &time, const QDateTime &now)
     return (day == hourAgo.date() && time >= since) || (day == now.date() && time <= until);
 }
 
+// Who booked when: a user's bookings summed per day and time.
+struct BookingMoment
+{
+    int user;
+    qint64 day;
+    int time;
+    friend bool operator==(const BookingMoment &, const BookingMoment &) = default;
+};
+
+size_t qHash(const BookingMoment &m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.user, m.day, m.time);
+}
+
 } // namespace
 
 int ProgressTracker::textId(const QString &text)
@@ -113,13 +127,14 @@ void ProgressTracker::readPieces(Database &db)
     q.setUnidirectional(true);
     OpenSql(q, lines);
     for (; !q.eof(); q.next()) {
-        const int place = placeId(ProgressKey{m_ctx.multiStore ? q.field(0).asString() : QString(),
-                                              q.field(1).asString(), q.field(2).asString()});
+        // Plain values: these columns hold no dates, and the rows are many.
+        const int place = placeId(ProgressKey{m_ctx.multiStore ? q.value(0).toString() : QString(),
+                                              q.value(1).toString(), q.value(2).toString()});
         ++m_toCount[size_t(place)];
         // A piece without number is never counted: bookings without one count none.
         if (q.isNull(3))
             continue;
-        const QString number = dialect.comparedText(q.field(3).asString());
+        const QString number = dialect.comparedText(q.value(3).toString());
         if (!number.isEmpty())
             m_piecesOfNumber[textId(number)].append(place);
     }
@@ -168,30 +183,57 @@ std::vector<ProgressTracker::Booking> ProgressTracker::readBookings(Database &db
                 QStringLiteral("where ") + countedBookingsCondition(f, m_ctx, QStringLiteral("INVENTUR")) + extraCondition,
                 QStringLiteral("order by INVENTUR.PROTNR")});
     std::vector<Booking> bookings;
+    // The rows are many and their texts repeat: each distinct text is
+    // compared, and each distinct day read, once.
+    QHash<QString, int> articles;
+    QHash<QString, qint64> days; // dates kept as text (SQLite)
     for (; !q.eof(); q.next()) {
         Booking b;
         b.protnr = q.value(0).toLongLong();
-        b.kind = qint8(q.field(1).asInteger());
+        b.kind = qint8(q.value(1).toInt());
         if (!q.isNull(2)) {
-            const QString number = dialect.comparedText(q.field(2).asString());
+            const QString number = dialect.comparedText(q.value(2).toString());
             if (!number.isEmpty())
                 b.number = textId(number);
         }
-        const QString bookingBranch = dialect.comparedText(q.field(4).asString());
-        QString article = dialect.comparedText(q.field(3).asString());
-        if (m_ctx.multiStore)
-            article += QChar(0x1f) + bookingBranch;
-        b.article = textId(article);
-        b.quantity = q.field(5).asFloat();
-        const QString user = q.field(6).asString();
-        b.user = textId(dialect.comparedText(user));
-        if (!m_userNames.contains(b.user))
-            m_userNames.insert(b.user, user);
-        const QDate day = q.field(7).asDate();
-        b.day = day.isValid() ? day.toJulianDay() : 0;
+        const QString bookingBranch = q.value(4).toString();
+        const QString articleText = m_ctx.multiStore ? q.value(3).toString() + QChar(0x1f) + bookingBranch
+                                                     : q.value(3).toString();
+        auto article = articles.constFind(articleText);
+        if (article == articles.constEnd()) {
+            QString compared = dialect.comparedText(q.value(3).toString());
+            if (m_ctx.multiStore)
+                compared += QChar(0x1f) + dialect.comparedText(bookingBranch);
+            article = articles.insert(articleText, textId(compared));
+        }
+        b.article = *article;
+        b.quantity = q.value(5).toDouble();
+        const QString user = q.value(6).toString();
+        const auto userId = m_rawUserIds.constFind(user);
+        if (userId != m_rawUserIds.constEnd()) {
+            b.user = *userId;
+        } else {
+            b.user = textId(dialect.comparedText(user));
+            m_rawUserIds.insert(user, b.user);
+            if (!m_userNames.contains(b.user))
+                m_userNames.insert(b.user, user);
+        }
+        const QVariant dayValue = q.value(7);
+        const auto julian = [&q] {
+            const QDate date = q.field(7).asDate();
+            return date.isValid() ? date.toJulianDay() : 0;
+        };
+        if (dayValue.typeId() == QMetaType::QString) {
+            auto day = days.constFind(dayValue.toString());
+            if (day == days.constEnd())
+                day = days.insert(dayValue.toString(), julian());
+            b.day = *day;
+        } else {
+            b.day = julian();
+        }
         if (!q.isNull(8))
-            b.time = textId(q.field(8).asString());
-        b.inBranch = branch.isEmpty() || bookingBranch == branch;
+            b.time = textId(q.value(8).toString());
+        b.inBranch = branch.isEmpty() || dialect.comparedText(bookingBranch) == branch;
         bookings.push_back(b);
     }
     return bookings;
@@ -305,23 +347,29 @@ bool ProgressTracker::readChanges(Database &db)
 
 QList<CounterActivity> ProgressTracker::counters() const
 {
+    // The bookings are first summed per user, day and time: those are few,
+    // and times and days are worked out once for each.
+    QHash<BookingMoment, qint64> bookings;
+    for (const Booking &b : m_bookings) {
+        if (b.inBranch)
+            ++bookings[BookingMoment{b.user, b.day, b.time}];
+    }
     const QDateTime now = m_ctx.moment();
     const qint64 today = now.date().toJulianDay();
     QMap<QString, CounterActivity> byUser;
-    for (const Booking &b : m_bookings) {
-        if (!b.inBranch)
-            continue;
-        const QString name = m_userNames.value(b.user);
+    for (auto it = bookings.begin(); it != bookings.end(); ++it) {
+        const BookingMoment &m = it.key();
+        const QString name = m_userNames.value(m.user);
         CounterActivity &counter = byUser[name];
         counter.user = name;
-        if (b.day == 0)
+        if (m.day == 0)
             continue;
-        const QDate day = QDate::fromJulianDay(b.day);
-        const QString time = b.time >= 0 ? m_texts.at(b.time) : QString();
-        if (b.day == today)
-            ++counter.today;
-        if (b.time >= 0 && inLastHour(day, time, now))
-            ++counter.lastHour;
+        const QDate day = QDate::fromJulianDay(m.day);
+        const QString time = m.time >= 0 ? m_texts.at(m.time) : QString();
+        if (m.day == today)
+            counter.today += it.value();
+        if (m.time >= 0 && inLastHour(day, time, now))
+            counter.lastHour += it.value();
         const QTime at = QTime::fromString(time.left(5), QStringLiteral("HH:mm"));
         const QDateTime moment(day, at.isValid() ? at : QTime(0, 0));
         if (!counter.lastBooking.isValid() || moment > counter.lastBooking)

@@ -111,6 +111,7 @@ private:
     std::vector<Booking> m_bookings; // ordered by PROTNR
     qint64 m_lastKey = 0;
     QHash<int, QString> m_userNames; // compared BUCHUSER -> as first read
+    QHash<QString, int> m_rawUserIds; // BUCHUSER as read -> compared
 };
 
 } // namespace vk
