@@ -32,6 +32,28 @@ bool inLastHour(const QDate &day, const QString &time, const QDateTime &now)
     return (day == hourAgo.date() && time >= since) || (day == now.date() && time <= until);
 }
 
+// The value worked out for the last text: consecutive rows often repeat it.
+template <typename T>
+class LastSeen
+{
+public:
+    template <typename Make>
+    T get(const QString &text, Make make)
+    {
+        if (!m_known || text != m_text) {
+            m_value = make(text);
+            m_text = text;
+            m_known = true;
+        }
+        return m_value;
+    }
+
+private:
+    QString m_text;
+    T m_value{};
+    bool m_known = false;
+};
+
 // Who booked when: a user's bookings summed per day and time.
 struct BookingMoment
 {
@@ -126,17 +148,24 @@ void ProgressTracker::readPieces(Database &db)
     Query q(db, QStringLiteral("qryFortschrittStuecke"));
     q.setUnidirectional(true);
     OpenSql(q, lines);
+    ProgressKey last;
+    int place = -1;
     for (; !q.eof(); q.next()) {
-        // Plain values: these columns hold no dates, and the rows are many.
-        const int place = placeId(ProgressKey{m_ctx.multiStore ? q.value(0).toString() : QString(),
-                                              q.value(1).toString(), q.value(2).toString()});
+        // Plain values: these columns hold no dates, and the rows are many;
+        // the pieces of an article mostly share their place.
+        ProgressKey key{m_ctx.multiStore ? q.value(0).toString() : QString(), q.value(1).toString(),
+                        q.value(2).toString()};
+        if (place < 0 || !(key == last)) {
+            place = placeId(key);
+            last = std::move(key);
+        }
         ++m_toCount[size_t(place)];
         // A piece without number is never counted: bookings without one count none.
         if (q.isNull(3))
             continue;
         const QString number = dialect.comparedText(q.value(3).toString());
         if (!number.isEmpty())
-            m_piecesOfNumber[textId(number)].append(place);
+            slot(m_piecesOfNumber, textId(number)).append(place);
     }
 }
 
@@ -184,9 +213,12 @@ std::vector<ProgressTracker::Booking> ProgressTracker::readBookings(Database &db
                 QStringLiteral("order by INVENTUR.PROTNR")});
     std::vector<Booking> bookings;
     // The rows are many and their texts repeat: each distinct text is
-    // compared, and each distinct day read, once.
+    // compared, and each distinct day read, once; consecutive rows mostly
+    // share the counter, the day and the minute.
     QHash<QString, int> articles;
-    QHash<QString, qint64> days; // dates kept as text (SQLite)
+    LastSeen<int> lastUser;
+    LastSeen<int> lastTime;
+    LastSeen<qint64> lastDay;
     for (; !q.eof(); q.next()) {
         Booking b;
         b.protnr = q.value(0).toLongLong();
@@ -208,31 +240,25 @@ std::vector<ProgressTracker::Booking> ProgressTracker::readBookings(Database &db
         }
         b.article = *article;
         b.quantity = q.value(5).toDouble();
-        const QString user = q.value(6).toString();
-        const auto userId = m_rawUserIds.constFind(user);
-        if (userId != m_rawUserIds.constEnd()) {
-            b.user = *userId;
-        } else {
-            b.user = textId(dialect.comparedText(user));
-            m_rawUserIds.insert(user, b.user);
-            if (!m_userNames.contains(b.user))
-                m_userNames.insert(b.user, user);
-        }
-        const QVariant dayValue = q.value(7);
-        const auto julian = [&q] {
+        b.user = lastUser.get(q.value(6).toString(), [&](const QString &user) {
+            const auto known = m_rawUserIds.constFind(user);
+            if (known != m_rawUserIds.constEnd())
+                return *known;
+            const int id = textId(dialect.comparedText(user));
+            m_rawUserIds.insert(user, id);
+            if (!m_userNames.contains(id))
+                m_userNames.insert(id, user);
+            return id;
+        });
+        const auto julian = [&q](const QString &) {
             const QDate date = q.field(7).asDate();
-            return date.isValid() ? date.toJulianDay() : 0;
+            return date.isValid() ? date.toJulianDay() : qint64(0);
         };
-        if (dayValue.typeId() == QMetaType::QString) {
-            auto day = days.constFind(dayValue.toString());
-            if (day == days.constEnd())
-                day = days.insert(dayValue.toString(), julian());
-            b.day = *day;
-        } else {
-            b.day = julian();
-        }
+        const QVariant day = q.value(7);
+        // Dates kept as text (SQLite) are read once per text.
+        b.day = day.typeId() == QMetaType::QString ? lastDay.get(day.toString(), julian) : julian(QString());
         if (!q.isNull(8))
-            b.time = textId(q.value(8).toString());
+            b.time = lastTime.get(q.value(8).toString(), [this](const QString &time) { return textId(time); });
         b.inBranch = branch.isEmpty() || dialect.comparedText(bookingBranch) == branch;
         bookings.push_back(b);
     }
@@ -242,15 +268,15 @@ std::vector<ProgressTracker::Booking> ProgressTracker::readBookings(Database &db
 void ProgressTracker::count(const Booking &booking, int sign)
 {
     if (booking.number >= 0) {
-        int &bookings = m_bookingsOfNumber[booking.number];
+        int &bookings = slot(m_bookingsOfNumber, booking.number);
         const bool wasCounted = bookings > 0;
         bookings += sign;
         if (wasCounted != (bookings > 0)) {
-            for (int place : m_piecesOfNumber.value(booking.number))
+            for (int place : slot(m_piecesOfNumber, booking.number))
                 m_piecesCounted[size_t(place)] += sign;
         }
     }
-    QuantitySum &sum = m_quantities[booking.article];
+    QuantitySum &sum = slot(m_quantities, booking.article);
     sum.bookings += sign;
     // Without bookings the sum starts again from nothing, not from what
     // adding and taking away left of rounding.
@@ -387,8 +413,10 @@ CountProgress ProgressTracker::figures(Database &db) const
         figures.counted = m_piecesCounted[place];
     }
     for (auto it = m_quantityArticles.begin(); it != m_quantityArticles.end(); ++it) {
-        const auto sum = m_quantities.constFind(it.key());
-        if (sum == m_quantities.constEnd() || sum->bookings <= 0)
+        if (size_t(it.key()) >= m_quantities.size())
+            continue;
+        const QuantitySum *sum = &m_quantities[size_t(it.key())];
+        if (sum->bookings <= 0)
             continue;
         ProgressFigures &figures = progress.places[m_places.at(it->place)];
         ++figures.counted;

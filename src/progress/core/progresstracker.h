@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <vector>
 
 namespace vk {
@@ -103,10 +104,18 @@ private:
     std::vector<qint64> m_toCount;       // per place
     std::vector<qint64> m_piecesCounted; // per place
 
-    QHash<int, QVarLengthArray<int, 1>> m_piecesOfNumber; // number -> place of each piece
-    QHash<int, int> m_bookingsOfNumber;
+    // By text id: numbers, articles and the other texts share one range.
+    template <typename T>
+    T &slot(std::vector<T> &byText, int id)
+    {
+        if (size_t(id) >= byText.size())
+            byText.resize(std::max(size_t(id) + 1, size_t(m_texts.size())));
+        return byText[size_t(id)];
+    }
+    std::vector<QVarLengthArray<int, 1>> m_piecesOfNumber; // number -> place of each piece
+    std::vector<int> m_bookingsOfNumber;
     QMultiHash<int, QuantityArticle> m_quantityArticles; // article -> its stock rows
-    QHash<int, QuantitySum> m_quantities;                // article -> counted
+    std::vector<QuantitySum> m_quantities;               // article -> counted
 
     std::vector<Booking> m_bookings; // ordered by PROTNR
     qint64 m_lastKey = 0;
