@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "lists/core/countlist.h"
 #include "lists/core/differencelist.h"
+#include "lists/core/listtablereader.h"
 #include "lists/core/listtotals.h"
 #include "lists/core/listwriter.h"
 #include "lists/core/piecegroups.h"
@@ -254,6 +255,63 @@ TEST_P(ListDocuments, OddKeysGiveThePerArticleAnswers)
         CountListOptions c;
         c.range = range;
         EXPECT_EQ(countList(c, listContext()), countList(c, listContext(), ListDataMode::PerArticle));
+    }
+}
+
+// Texts of the store that look like markup are shown as they are, in
+// each list, and take no row apart.
+TEST_P(ListDocuments, MarkupInTheStoreIsShownAsText)
+{
+    insertRows(QStringLiteral("~MART (ARTNR, TYP, BEZEICHNUNG, HERSTELLER, ARTIKELART, EINZELARTIKEL, LAGERARTIKEL,"
+                              " INVENTURKENNZEICHEN, LAGERORT, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKT, BESTANDAKTVERK,"
+                              " OBERGRUPPE)"),
+               {QStringLiteral("'M&1', '<b>Typ', 'Kabel <5m> & Stecker', 'A&amp;B', 1, 1, 1, 0, 'L<1>', 2, 0, 2, 0,"
+                               " 'K&L'")});
+    // One of the two pieces counted: the difference list shows the article.
+    insertRows(kPieceColumns, {QStringLiteral("'M&1', 1, 2, 'n<1>', '<i>', 0"), QStringLiteral("'M&1', 2, 2, 'n<2>', '<i>', 0")});
+    period.from = QDate(2024, 3, 1);
+    period.to = QDate(2024, 4, 30);
+    period.name = QStringLiteral("INV2024");
+    addBooking(1, QStringLiteral("M&1"), QStringLiteral("n<1>"), 1, 0, QStringLiteral("2024-03-05"));
+    const auto cellTexts = [](const QString &path) {
+        ListTableReader reader;
+        EXPECT_TRUE(reader.open(path));
+        QStringList texts;
+        ListRow row;
+        while (reader.next(row)) {
+            for (const ListCell &cell : row.cells)
+                texts << cell.text.trimmed();
+        }
+        return texts;
+    };
+    CountListOptions count;
+    count.range = 3;
+    count.mainGroup = QStringLiteral("K&L");
+    DifferenceListOptions difference;
+    difference.range = 2;
+    difference.leaveOutCountedPieces = false;
+    const struct
+    {
+        const char *list;
+        QString path;
+        QStringList shown;
+    } lists[] = {
+        {"count", WriteCountList(*db, prompter, listContext(), count),
+         {QStringLiteral("M&1"), QStringLiteral("<b>Typ"), QStringLiteral("Kabel <5m> & Stecker"),
+          QStringLiteral("A&amp;B"), QStringLiteral("L<1>"), QStringLiteral("n<1>")}},
+        {"difference", WriteDifferenceList(*db, prompter, listContext(), difference),
+         {QStringLiteral("M&1"), QStringLiteral("<b>Typ"), QStringLiteral("Kabel <5m> & Stecker"),
+          QStringLiteral("A&amp;B"), QStringLiteral("n<1>"), QStringLiteral("<i>:gez")}},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.list);
+        const QStringList texts = cellTexts(list.path);
+        for (const QString &shown : list.shown)
+            EXPECT_TRUE(texts.contains(shown)) << shown.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+        const QString document = readFile(list.path);
+        EXPECT_FALSE(document.contains(QStringLiteral("<b>Typ")));
+        // The main group typed as filter is shown in the list's head.
+        EXPECT_TRUE(document.contains(QStringLiteral(">K&amp;L")) || list.list != std::string("count"));
     }
 }
 

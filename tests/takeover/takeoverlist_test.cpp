@@ -283,6 +283,25 @@ TEST_P(TakeOverList, WithoutCurrentBookingsOnlyTheHead)
     EXPECT_TRUE(matchesGolden(QStringLiteral("uebernahme_leer"), build(context())));
 }
 
+// Texts of the store that look like markup are shown as they are and take
+// no row apart.
+TEST_P(TakeOverList, MarkupInTheStoreIsShownAsText)
+{
+    ArticleRow article{QStringLiteral("A&1"), 2};
+    article.location = QStringLiteral("L<1>");
+    addArticle(article);
+    BookingRow booking{QStringLiteral("A&1"), QStringLiteral("n<1>"), 0, 0, 0, 3};
+    booking.description = QStringLiteral("Kabel <5m> & Stecker");
+    booking.user = QStringLiteral("<b>");
+    addBooking(booking);
+    TakeOverListOptions byLocation;
+    byLocation.sort = 2;
+    const QString document = build(context(), byLocation);
+    for (const char *escaped : {"A&amp;1", "L&lt;1&gt;", "n&lt;1&gt;", "Kabel &lt;5m&gt; &amp; Stecker", "&lt;b&gt;"})
+        EXPECT_TRUE(document.contains(QLatin1String(escaped))) << escaped;
+    EXPECT_FALSE(document.contains(QStringLiteral("<5m>")));
+}
+
 struct FilterCase
 {
     const char *name;

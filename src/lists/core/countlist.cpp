@@ -116,8 +116,8 @@ private:
     {
         if (listed.startsGroup) {
             m_writer.WriteLine(QStringLiteral("<tr>"));
-            listframe::dataCell(m_writer, listed.article.obergruppe, kLeft, QStringLiteral("ZwiSumme"));
-            listframe::dataCell(m_writer, listed.article.gruppe, kLeft, QStringLiteral("ZwiSumme"));
+            listframe::dataCell(m_writer, listText(listed.article.obergruppe), kLeft, QStringLiteral("ZwiSumme"));
+            listframe::dataCell(m_writer, listText(listed.article.gruppe), kLeft, QStringLiteral("ZwiSumme"));
             m_writer.WriteLine(QStringLiteral("</tr>"));
         }
         if (m_o.workshopLayout())
@@ -137,15 +137,15 @@ private:
     {
         const QString barcode = m_o.barcodes ? barcodeImageHtml(number) : QString();
         if (barcode.isEmpty())
-            cell(number, kLeft);
+            cell(listText(number), kLeft);
         else
-            cell(number, kLeft, QString(QStringLiteral("<br>") + barcode));
+            cell(listText(number), kLeft, QString(QStringLiteral("<br>") + barcode));
     }
     // The article number; quantity articles are counted by it, so it gets a barcode.
     void articleNumberCell(const ArticleRow &article)
     {
         if (article.serialised)
-            cell(article.artnr, kLeft);
+            cell(listText(article.artnr), kLeft);
         else
             numberCell(article.artnr);
     }
@@ -251,16 +251,16 @@ private:
         const ArticleRow &article = listed.article;
         const QList<PieceRow> &pieces = listed.pieces;
         articleNumberCell(article);
-        cell(article.typ, kLeft);
-        cell(article.bezeichnung, kLeft, kNbsp);
+        cell(listText(article.typ), kLeft);
+        cell(listText(article.bezeichnung), kLeft, kNbsp);
         if (m_o.showLastPurchase) {
             if (m_o.lastPriceInsteadOfManufacturer)
                 cell(m_regional.formatPrice(article.lastPrice), kRight);
             else
-                cell(article.hersteller, kLeft, kNbsp);
+                cell(listText(article.hersteller), kLeft, kNbsp);
         }
         if (m_o.showStorageLocation)
-            cell(article.lagerort, kLeft, kNbsp);
+            cell(listText(article.lagerort), kLeft, kNbsp);
         if (m_o.showStock) {
             const StockValues &stock = listed.stock;
             cell(quantity(stock.rentalTotal()), kRight);
@@ -283,9 +283,9 @@ private:
             const PieceRow &piece = pieces.at(i);
             writePieceCells(piece);
             if (m_o.showCurrentLocation)
-                cell(piece.aktstandort, kLeft, kNbsp);
+                cell(listText(piece.aktstandort), kLeft, kNbsp);
             if (m_ctx.multiStore)
-                cell(piece.filiale, kLeft, kNbsp);
+                cell(listText(piece.filiale), kLeft, kNbsp);
             cell(period(piece), kLeft);
             endLine(2);
             m_rowClass = kNormalRow;
@@ -298,11 +298,11 @@ private:
         const ArticleRow &article = listed.article;
         const QList<PieceRow> &pieces = listed.pieces;
         articleNumberCell(article);
-        cell(article.typ, kLeft);
-        cell(article.bezeichnung, kLeft, kNbsp);
-        cell(article.hersteller, kLeft, kNbsp);
+        cell(listText(article.typ), kLeft);
+        cell(listText(article.bezeichnung), kLeft, kNbsp);
+        cell(listText(article.hersteller), kLeft, kNbsp);
         if (m_o.showStorageLocation)
-            cell(article.lagerort, kLeft, kNbsp);
+            cell(listText(article.lagerort), kLeft, kNbsp);
         if (m_o.showStock) {
             const double sale = listed.stock.sale;
             cell(sale != 0 ? quantity(sale) : kNbsp, kRight);
@@ -319,7 +319,7 @@ private:
             }
             const PieceRow &piece = pieces.at(i);
             writePieceCells(piece);
-            cell(piece.aktstandort, kLeft, kNbsp);
+            cell(listText(piece.aktstandort), kLeft, kNbsp);
             cell(period(piece), kLeft);
             endLine(1);
             m_rowClass = kNormalRow;
@@ -329,12 +329,12 @@ private:
     // Running number, numbers, status and the piece's storage location.
     void writePieceCells(const PieceRow &piece)
     {
-        cell(piece.lfdnr, kRight);
+        cell(listText(piece.lfdnr), kRight);
         numberCell(piece.inventarnr);
-        cell(piece.identnr, kLeft, kNbsp);
-        cell(piece.status, kLeft);
+        cell(listText(piece.identnr), kLeft, kNbsp);
+        cell(listText(piece.status), kLeft);
         if (m_o.showStorageLocation)
-            cell(piece.lagerort, kLeft, kNbsp);
+            cell(listText(piece.lagerort), kLeft, kNbsp);
     }
 
     ListWriter &m_writer;

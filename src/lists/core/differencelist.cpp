@@ -270,11 +270,11 @@ private:
         m_totals.add(article.obergruppe, row.rentalDifference, row.saleDifference,
                      m_prices.price(article.artnr, m_ctx.branch, currentPrice));
         m_writer.WriteLine(QStringLiteral("<tr>"));
-        cell(article.lagerort, kLeft);
-        cell(article.artnr, kLeft);
-        cell(article.typ + kNbsp, kLeft);
-        cell(article.bezeichnung + kNbsp, kLeft);
-        cell(article.hersteller + kNbsp, kLeft);
+        cell(listText(article.lagerort), kLeft);
+        cell(listText(article.artnr), kLeft);
+        cell(listText(article.typ) + kNbsp, kLeft);
+        cell(listText(article.bezeichnung) + kNbsp, kLeft);
+        cell(listText(article.hersteller) + kNbsp, kLeft);
         cell(listDateTime(row.countDate, m_regional) + kNbsp, kLeft);
         if (m_o.rentalColumns()) {
             cell(quantity(row.rentalBook), kRight);
@@ -303,16 +303,16 @@ private:
                     cell(kNbsp, column >= 9 && column <= 11 ? kRight : kLeft);
             }
             firstListed = false;
-            cell(piece.lfdnr, kRight);
-            cell(piece.inventarnr, kLeft);
-            cell(piece.identnr + kNbsp, kLeft);
+            cell(listText(piece.lfdnr), kRight);
+            cell(listText(piece.inventarnr), kLeft);
+            cell(listText(piece.identnr) + kNbsp, kLeft);
             if (counted)
-                cell(piece.status + QStringLiteral(":gez"), kLeft);
+                cell(listText(piece.status) + QStringLiteral(":gez"), kLeft);
             else
-                cell(piece.status, kLeft, kMissing);
-            cell((article.serialised ? piece.lagerort : article.lagerort) + kNbsp, kLeft);
-            cell(piece.aktstandort + kNbsp, kLeft);
-            cell(piece.filiale + kNbsp, kLeft);
+                cell(listText(piece.status), kLeft, kMissing);
+            cell(listText(article.serialised ? piece.lagerort : article.lagerort) + kNbsp, kLeft);
+            cell(listText(piece.aktstandort) + kNbsp, kLeft);
+            cell(listText(piece.filiale) + kNbsp, kLeft);
             cell(listDateTime(piece.datvon, m_regional) + QLatin1Char('-') + listDateTime(piece.datbis, m_regional),
                  kLeft);
             m_writer.WriteLine(QStringLiteral("</tr>"));
@@ -323,10 +323,10 @@ private:
     {
         m_writer.WriteLine(QStringLiteral("<tr>"));
         cell(QString(), kLeft);
-        cell(booking.artnr + kNbsp, kLeft);
-        cell(booking.typ + kNbsp, kLeft);
-        cell(booking.bezeichnung + kNbsp, kLeft);
-        cell(booking.hersteller + kNbsp, kLeft);
+        cell(listText(booking.artnr) + kNbsp, kLeft);
+        cell(listText(booking.typ) + kNbsp, kLeft);
+        cell(listText(booking.bezeichnung) + kNbsp, kLeft);
+        cell(listText(booking.hersteller) + kNbsp, kLeft);
         cell(QString(), kLeft);
         if (m_o.rentalColumns()) {
             cell(quantity(0), kRight);
@@ -339,8 +339,8 @@ private:
         cell(quantity(booking.sale), kRight, kMissing);
         if (!m_o.noPieces) {
             cell(kNbsp, kRight);
-            cell(booking.inventarnr + kNbsp, kRight);
-            cell(booking.identnr + kNbsp, kRight);
+            cell(listText(booking.inventarnr) + kNbsp, kRight);
+            cell(listText(booking.identnr) + kNbsp, kRight);
             cell(QStringLiteral("Art.fehlt"), kRight);
             for (int i = 0; i < 4; ++i)
                 cell(kNbsp, kRight);

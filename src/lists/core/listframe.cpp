@@ -25,7 +25,7 @@ void writeBeginning(ListWriter &writer, const QString &title, const QString &ran
             continue;
         writer.WriteLine(QStringLiteral("<tr>"));
         writer.WriteCell(filter.label, kLeft, filter.labelWidth, QStringLiteral("cell"), kCenter);
-        writer.WriteCell(filter.value, QString(), filter.valueWidth, QString(), QStringLiteral("top"));
+        writer.WriteCell(listText(filter.value), QString(), filter.valueWidth, QString(), QStringLiteral("top"));
         writer.WriteLine(QStringLiteral("</tr>"));
     }
     writer.WriteLine(QStringLiteral("</table>"));

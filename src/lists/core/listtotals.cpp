@@ -67,7 +67,7 @@ void ListTotals::writeLine(ListWriter &writer, const RegionalSettings &regional,
 void ListTotals::writeRows(ListWriter &writer, const RegionalSettings &regional) const
 {
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
-        writeLine(writer, regional, it.key().isEmpty() ? noGroupCaption() : it.key(), it.value(),
+        writeLine(writer, regional, it.key().isEmpty() ? noGroupCaption() : listText(it.key()), it.value(),
                   QStringLiteral("ZwiSumme"));
     writeLine(writer, regional, QStringLiteral("Gesamt"), m_total, QStringLiteral("Summe"));
 }

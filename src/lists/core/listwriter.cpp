@@ -13,6 +13,19 @@
 
 namespace vk {
 
+QString listText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            QString escaped = text;
+            return escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+                .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+                .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+        }
+    }
+    return text;
+}
+
 namespace {
 
 // Written in this order; each rule exactly as the lists have always used it.

@@ -38,6 +38,10 @@ inline const QString kRightLogoFileName = QStringLiteral("LogoKopfRechts.jpg");
 // The filler of a cell that would otherwise be empty, and the alignments
 // WriteCell takes.
 inline const QString kNbsp = QStringLiteral("&nbsp;");
+// A text of the database or of the user inside a list: "&", "<" and ">"
+// would be read as markup and could swallow the rest of the row. Most texts
+// hold none of them and are passed on as they are.
+QString listText(const QString &text);
 inline const QString kLeft = QStringLiteral("left");
 inline const QString kRight = QStringLiteral("right");
 inline const QString kCenter = QStringLiteral("center");

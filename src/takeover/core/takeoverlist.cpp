@@ -215,26 +215,26 @@ private:
         const QString markClass = field("INVENTURKENNZEICHEN").asInteger() == 1 || a.mark == 1 ? kAttention : QString();
 
         m_writer.WriteLine(QStringLiteral("<tr>"));
-        textCell(m_o.byStorageLocation() ? a.storageLocation : field("FILIALE").asString(), markClass);
+        textCell(listText(m_o.byStorageLocation() ? a.storageLocation : field("FILIALE").asString()), markClass);
         const bool singlePiece = IsSinglePieceBooking(m_db, m_o.customerVariant, artnr, a.singlePiece);
         if (!a.found) {
             // The text takes the description's column, so that the columns stay in line.
             textCell(QStringLiteral("-"), markClass);
-            textCell(field("INVENTARNR").asString(), kCell);
+            textCell(listText(field("INVENTARNR").asString()), kCell);
             centredCell(kNbsp, kCell);
             textCell(QStringLiteral("Artikel nicht gefunden!"), kCell);
         } else {
-            textCell(artnr == m_previousArtnr ? kNbsp : artnr, markClass);
+            textCell(artnr == m_previousArtnr ? kNbsp : listText(artnr), markClass);
             m_previousArtnr = artnr;
-            textCell(field("INVENTARNR").asString(), kCell);
+            textCell(listText(field("INVENTARNR").asString()), kCell);
             if (singlePiece)
                 centredCell(kNbsp, kCell);
             else
-                textCell(field("CHARGENNR").asString(), kCell);
-            textCell(field("BEZEICHNUNG").asString(), kCell);
+                textCell(listText(field("CHARGENNR").asString()), kCell);
+            textCell(listText(field("BEZEICHNUNG").asString()), kCell);
         }
         textCell(listDateTime(field("BUCHDATUM").asDateTime(), m_regional), kCell);
-        textCell(field("BUCHUSER").asString(), kCell);
+        textCell(listText(field("BUCHUSER").asString()), kCell);
 
         if (singlePiece) {
             // Its take-over only stamps the piece: no stock changes.
