@@ -3,7 +3,7 @@
 # on MariaDB and Firebird over loopback, and prints a table per engine and the
 # targets.
 #
-#   scripts/run-bench.sh [--articles N] [--engine sqlite|mariadb|firebird|all] [--reps N]
+#   scripts/run-bench.sh [--articles N] [--engine sqlite|mariadb|firebird|all] [--reps N] [--no-reference]
 #                        [--cases count,diff,...] [--data DIR] [--stop-servers]
 #
 # The demo stores are built on first use and kept (SQLite files under

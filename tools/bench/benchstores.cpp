@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -249,7 +250,7 @@ bool BenchStores::reachable(QString *why) const
         }
         // A database made and dropped again: the server answers and may write its folder.
         ConnectionConfig probe = config(Store::Demo);
-        probe.databaseName = QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(QStringLiteral("vkbench_probe.fdb"));
+        probe.databaseName = QDir(qEnvironmentVariable("VK_TEST_FB_DIR")).filePath(serverPrefix() + QStringLiteral("probe.fdb"));
         QFile::remove(probe.databaseName);
         return runFirebirdIsql(createFirebirdSql(probe) + QStringLiteral("DROP DATABASE;\n"), why);
     }
@@ -299,15 +300,24 @@ QString BenchStores::masterFile() const
     return QDir(m_folder).filePath(QStringLiteral("takeover-master.db"));
 }
 
+// The stores on the servers belong to a data folder: two runs with folders
+// of their own (a CI run and one by hand) build and measure each its own.
+QString BenchStores::serverPrefix() const
+{
+    const QByteArray folder = QDir(m_folder).absolutePath().toUtf8();
+    return QStringLiteral("vkbench_%1_")
+        .arg(QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(8)));
+}
+
 QString BenchStores::serverDatabase(Store store) const
 {
-    static const char *const names[] = {"vkbench_demo", "vkbench_takeover", "vkbench_million"};
-    return QString::fromLatin1(names[int(store)]);
+    static const char *const names[] = {"demo", "takeover", "million"};
+    return serverPrefix() + QString::fromLatin1(names[int(store)]);
 }
 
 QString BenchStores::serverMasterDatabase() const
 {
-    return QStringLiteral("vkbench_takeover_master");
+    return serverPrefix() + QStringLiteral("takeover_master");
 }
 
 ConnectionConfig BenchStores::config(Store store) const
@@ -481,10 +491,10 @@ void BenchStores::restoreTakeOverStore(Prompter &prompter)
         // meet that closing database ("connection shutdown"). So each copy
         // gets a path of its own, and the earlier ones go.
         const QDir folder(qEnvironmentVariable("VK_TEST_FB_DIR"));
-        for (const QString &old : folder.entryList({QStringLiteral("vkbench_takeoverwork_*.fdb")}, QDir::Files))
+        for (const QString &old : folder.entryList({serverPrefix() + QStringLiteral("takeoverwork_*.fdb")}, QDir::Files))
             QFile::remove(folder.filePath(old));
         QFile::remove(storeFile(Store::TakeOverWork));
-        m_firebirdWorkFile = folder.filePath(QStringLiteral("vkbench_takeoverwork_%1_%2.fdb")
+        m_firebirdWorkFile = folder.filePath(serverPrefix() + QStringLiteral("takeoverwork_%1_%2.fdb")
                                                  .arg(QCoreApplication::applicationPid())
                                                  .arg(QDateTime::currentMSecsSinceEpoch()));
     }

@@ -42,7 +42,9 @@ enum class Store { Demo, TakeOverWork, Million };
 // The stores are kept under the data folder (SQLite files), in databases
 // "vkbench_*" on the MariaDB server of VK_TEST_MYSQL_*, or in files
 // "vkbench_*.fdb" in the Firebird server's folder VK_TEST_FB_DIR (server of
-// VK_TEST_FB_*), and reused while their scale matches.
+// VK_TEST_FB_*), and reused while their scale matches. The names on the
+// servers carry a mark of the data folder, so that runs with folders of
+// their own do not build over each other's stores.
 class BenchStores
 {
 public:
@@ -79,6 +81,7 @@ private:
     QString masterFile() const;
     QString serverDatabase(Store store) const;
     QString serverMasterDatabase() const;
+    QString serverPrefix() const;
 
     bool storeCurrent(const ConnectionConfig &config) const;
     void buildDemo(Prompter &prompter);

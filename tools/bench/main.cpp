@@ -31,6 +31,7 @@ struct Run
     Scale scale;
     int repetitions = 0;    // 0: 3 for the long cases, 5 for the others
     int timeoutSeconds = 1800;
+    bool references = true; // the statement-by-statement ways, slow on a large store
 };
 
 Scale scaleFor(int articles)
@@ -90,7 +91,7 @@ EngineFigures measureEngine(const Run &run, Engine engine, const QList<const Cas
     for (const CaseInfo *info : cases) {
         CaseFigures c{info->id, {}, std::nullopt, {}};
         c.main = measure(run, engine, *info, Variant::Main);
-        if (!info->referenceText.isEmpty())
+        if (!info->referenceText.isEmpty() && run.references)
             c.reference = measure(run, engine, *info, Variant::Reference);
         if (info->id == CaseId::Startup)
             writeStartupSettings(stores);
@@ -120,6 +121,8 @@ void setUpParser(QCommandLineParser &parser)
          QStringLiteral("Fälle, mit Komma getrennt: count,diff,tolist,takeover,capture,protocol,preview,pdf,display,startup,progress."),
          QStringLiteral("liste")},
         {QStringLiteral("program"), QStringLiteral("Das Programm VkInventur für den Start-Fall."), QStringLiteral("datei")},
+        {QStringLiteral("no-reference"),
+         QStringLiteral("Ohne die Referenzen (Anweisungen je Artikel), etwa für einen Lauf in vierfacher Größe.")},
         {QStringLiteral("timeout"), QStringLiteral("Höchstdauer einer Messung in Sekunden (Vorgabe 1800)."),
          QStringLiteral("s"), QStringLiteral("1800")},
         {QStringLiteral("child"), QStringLiteral("(intern) einen Fall messen."), QStringLiteral("fall")},
@@ -175,6 +178,7 @@ int main(int argc, char *argv[])
     run.scale = scale;
     run.repetitions = parser.value(QStringLiteral("reps")).toInt();
     run.timeoutSeconds = std::max(10, parser.value(QStringLiteral("timeout")).toInt());
+    run.references = !parser.isSet(QStringLiteral("no-reference"));
     run.program = parser.isSet(QStringLiteral("program"))
                       ? QFileInfo(parser.value(QStringLiteral("program"))).absoluteFilePath()
                       : QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/app/VkInventur"));
