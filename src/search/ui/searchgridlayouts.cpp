@@ -1,6 +1,7 @@
 #include "searchgridlayouts.h"
 
 #include "common/profilefile.h"
+#include "search/core/articlesearch.h"
 #include "search/core/recordtablemodel.h"
 #include "widgets/columnlayout.h"
 
@@ -54,7 +55,7 @@ void SearchGridLayouts::save(QTableView *grid)
         grid->horizontalHeader(), [model](int column) { return model->columns().at(column).field; }, kSearchLayoutFormat);
     ProfileFile file(m_file);
     file.load();
-    file.writeString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), QStringLiteral("Columns"), layout);
+    articleSearchKeys::gridColumns(grid->objectName()).write(file, layout);
     file.save();
 }
 
@@ -67,7 +68,7 @@ void SearchGridLayouts::apply(QTableView *grid)
     g.loaded = true;
     ProfileFile file(m_file);
     file.load();
-    const QString stored = file.readString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), QStringLiteral("Columns"));
+    const QString stored = articleSearchKeys::gridColumns(grid->objectName()).read(file);
     if (stored.isEmpty())
         return;
     const RecordTableModel *model = g.model;
