@@ -28,26 +28,6 @@
 
 namespace vk {
 
-namespace {
-
-// Keeps the message of a failed statement for the page's status line: a
-// refresh every few seconds must not pile up dialogs.
-class KeptPrompter : public UnattendedPrompter
-{
-public:
-    MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
-    {
-        m_text = text;
-        return MsgResult::Cancel;
-    }
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-} // namespace
-
 struct ProgressPage::Result
 {
     bool ok = false;
@@ -170,7 +150,9 @@ void ProgressPage::refreshNow()
     const QPointer<ProgressPage> self(this);
     m_worker.start([self, config, prefix, regional, progressCtx] {
         Result result;
-        KeptPrompter prompter;
+        // The message goes to the page's status line: a refresh every few
+        // seconds must not pile up dialogs.
+        KeptMessagePrompter prompter;
         {
             Database connection(QStringLiteral("dbVARNIK_Fortschritt_") + QUuid::createUuid().toString(QUuid::Id128));
             connection.setPrompter(&prompter);
