@@ -4,6 +4,7 @@
 #include "search/core/recordtablemodel.h"
 #include "search/ui/grouptreepanel.h"
 #include "search/ui/searchgridlayouts.h"
+#include "searchfixture.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -15,19 +16,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 namespace vk::test {
 namespace {
-
-template<typename W>
-W *child(const QWidget *parent, const char *name)
-{
-    W *w = parent->findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        throw std::runtime_error(std::string("no widget ") + name);
-    return w;
-}
 
 // Two main groups, the second with a group and two sub-groups.
 QList<GroupNode> groupTree()
@@ -49,10 +40,10 @@ protected:
         tree()->expandAll();
     }
 
-    QTreeWidget *tree() const { return child<QTreeWidget>(&panel, "TreeBaum"); }
-    QCheckBox *useChoice() const { return child<QCheckBox>(&panel, "chkAuswahlVerwenden"); }
-    QString text(const char *label) const { return child<QLabel>(&panel, label)->text(); }
-    bool lineShown(const char *label) const { return !child<QLabel>(&panel, label)->isHidden(); }
+    QTreeWidget *tree() const { return child<QTreeWidget>(&panel, QStringLiteral("TreeBaum")); }
+    QCheckBox *useChoice() const { return child<QCheckBox>(&panel, QStringLiteral("chkAuswahlVerwenden")); }
+    QString text(const char *label) const { return child<QLabel>(&panel, QString::fromLatin1(label))->text(); }
+    bool lineShown(const char *label) const { return !child<QLabel>(&panel, QString::fromLatin1(label))->isHidden(); }
 
     void clickNode(QTreeWidgetItem *item)
     {
@@ -117,15 +108,15 @@ TEST_F(GroupTreePanelTest, StoredChoiceAndTheArticlesGroups)
     EXPECT_FALSE(lineShown("labLinieUntGruppe"));
 
     useChoice()->setChecked(false);
-    EXPECT_TRUE(child<QLabel>(&panel, "labGruppe")->styleSheet().contains(QStringLiteral("#7c7c7c")));
+    EXPECT_TRUE(child<QLabel>(&panel, QStringLiteral("labGruppe"))->styleSheet().contains(QStringLiteral("#7c7c7c")));
     useChoice()->setChecked(true);
-    EXPECT_TRUE(child<QLabel>(&panel, "labGruppe")->styleSheet().contains(QStringLiteral("black")));
+    EXPECT_TRUE(child<QLabel>(&panel, QStringLiteral("labGruppe"))->styleSheet().contains(QStringLiteral("black")));
     useChoice()->setChecked(false);
     changed.clear();
 
-    child<QPushButton>(&panel, "btnCloseBaum")->click();
+    child<QPushButton>(&panel, QStringLiteral("btnCloseBaum"))->click();
     EXPECT_FALSE(tree()->topLevelItem(2)->isExpanded());
-    child<QPushButton>(&panel, "btnOpenbaumAusArtikel")->click();
+    child<QPushButton>(&panel, QStringLiteral("btnOpenbaumAusArtikel"))->click();
     EXPECT_EQ(fromArticle.count(), 1);
     EXPECT_EQ(changed.count(), 0);
 
