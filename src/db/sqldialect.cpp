@@ -115,6 +115,15 @@ void sqliteLike(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, likeMatch(sqliteText(argv[0]), 0, sqliteText(argv[1]), 0, escape) ? 1 : 0);
 }
 
+// Blanks at the end are padding to servers that compare texts as CHAR.
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
 class SqliteDialect : public SqlDialect
 {
 public:
@@ -205,6 +214,14 @@ public:
     DatabaseType type() const override { return DatabaseType::MySql; }
     QString defaultDriver() const override { return QStringLiteral("QMYSQL"); }
 
+    // "/" gives a decimal here.
+    QString integerQuotient(const QString &expression, int divisor) const override
+    {
+        return QStringLiteral("(%1) DIV %2").arg(expression).arg(divisor);
+    }
+    // The default collations ignore case and trailing blanks.
+    QString comparedText(const QString &text) const override { return withoutTrailingBlanks(text).toCaseFolded(); }
+
     void prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const override
     {
         // "Rows affected" must count the rows a statement matched, as the
@@ -281,6 +298,8 @@ public:
     DatabaseType type() const override { return DatabaseType::Interbase; }
     QString defaultDriver() const override { return QStringLiteral("QIBASE"); }
 
+    QString comparedText(const QString &text) const override { return withoutTrailingBlanks(text); }
+
     void prepareConnection(QSqlDatabase &db, const ConnectionConfig &config) const override
     {
         QString options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
@@ -318,6 +337,9 @@ public:
     DatabaseType type() const override { return DatabaseType::MsSql; }
     QString defaultDriver() const override { return QStringLiteral("QODBC"); }
 
+    // The usual server collations ignore case and trailing blanks.
+    QString comparedText(const QString &text) const override { return withoutTrailingBlanks(text).toCaseFolded(); }
+
     // yyyymmdd is read the same under every language and DATEFORMAT of the
     // server session; a short date like 01.02.2024 is not.
     QString dateLiteral(const QDate &date, const RegionalSettings &) const override
@@ -353,6 +375,11 @@ class OracleDialect : public SqlDialect
 public:
     DatabaseType type() const override { return DatabaseType::Oracle; }
     QString defaultDriver() const override { return QStringLiteral("QOCI"); }
+
+    QString integerQuotient(const QString &expression, int divisor) const override
+    {
+        return QStringLiteral("trunc((%1)/%2)").arg(expression).arg(divisor);
+    }
 
     QString dateLiteral(const QDate &date, const RegionalSettings &) const override
     {

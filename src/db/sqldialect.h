@@ -104,6 +104,15 @@ public:
     // empty where the driver hands out rows one by one as they are read, so
     // that an open query needs no windows.
     virtual QString rowWindowClause(qint64, int) const { return {}; }
+    // The whole-number quotient of an integer expression.
+    virtual QString integerQuotient(const QString &expression, int divisor) const
+    {
+        return QStringLiteral("(%1)/%2").arg(expression).arg(divisor);
+    }
+    // A text as the engine's default comparison sees it: texts alike in this
+    // form are equal in a join. Used where rows are matched in memory the
+    // way a join of the server would match them.
+    virtual QString comparedText(const QString &text) const { return text; }
 };
 
 } // namespace vk

@@ -5,6 +5,7 @@
 #include "lists/core/barcode.h"
 #include "progress/core/countprogress.h"
 #include "progress/core/progresslists.h"
+#include "progress/core/progresstracker.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,40 @@ namespace {
 class CountProgressTest : public ProgressFixture
 {
 protected:
+    // Every read goes both ways: the single read of the lists, and the
+    // tracker the page keeps, which after its first read asks only what
+    // changed. Both must show the same.
+    CountProgress read(const ProgressContext &ctx)
+    {
+        const CountProgress single = ReadCountProgress(*db, ctx);
+        expectSame(tracker.refresh(*db, ctx), single);
+        return single;
+    }
+
+    static void expectSame(const CountProgress &tracked, const CountProgress &single)
+    {
+        EXPECT_EQ(tracked.places.size(), single.places.size());
+        for (auto it = single.places.begin(); it != single.places.end(); ++it) {
+            SCOPED_TRACE((it.key().branch + QLatin1Char('/') + it.key().location + QLatin1Char('/') + it.key().mainGroup)
+                             .toStdString());
+            ASSERT_TRUE(tracked.places.contains(it.key()));
+            const ProgressFigures &t = tracked.places[it.key()];
+            EXPECT_EQ(t.toCount, it->toCount);
+            EXPECT_EQ(t.counted, it->counted);
+            EXPECT_NEAR(t.differenceValue, it->differenceValue, 1e-6);
+            EXPECT_EQ(t.openRecounts, it->openRecounts);
+        }
+        EXPECT_EQ(tracked.recountsKnown, single.recountsKnown);
+        ASSERT_EQ(tracked.counters.size(), single.counters.size());
+        for (qsizetype i = 0; i < single.counters.size(); ++i) {
+            EXPECT_EQ(tracked.counters[i].user, single.counters[i].user);
+            EXPECT_EQ(tracked.counters[i].today, single.counters[i].today);
+            EXPECT_EQ(tracked.counters[i].lastHour, single.counters[i].lastHour);
+            EXPECT_EQ(tracked.counters[i].lastBooking, single.counters[i].lastBooking);
+        }
+    }
+
+    ProgressTracker tracker;
     ProgressFigures place(const CountProgress &progress, const QString &branch, const QString &location,
                           const QString &group)
     {
@@ -40,7 +75,7 @@ protected:
 // period), and the value of the quantity difference.
 TEST_P(CountProgressTest, FiguresPerLocationAndGroup)
 {
-    const CountProgress progress = ReadCountProgress(*db, context());
+    const CountProgress progress = read(context());
     struct Expected
     {
         const char *location, *group;
@@ -78,10 +113,10 @@ TEST_P(CountProgressTest, FiguresPerLocationAndGroup)
 // keeps only its own.
 TEST_P(CountProgressTest, BranchesWithSeveralStores)
 {
-    const CountProgress all = ReadCountProgress(*db, context(QString(), true));
+    const CountProgress all = read(context(QString(), true));
     EXPECT_EQ(place(all, QStringLiteral("F1"), QStringLiteral("HALLE"), QStringLiteral("MASCH")).toCount, 2);
     EXPECT_EQ(place(all, QStringLiteral("F2"), QStringLiteral("HOF"), QStringLiteral("MASCH")).counted, 1);
-    const CountProgress f1 = ReadCountProgress(*db, context(QStringLiteral("F1"), true));
+    const CountProgress f1 = read(context(QStringLiteral("F1"), true));
     EXPECT_EQ(f1.total().toCount, 2);
     EXPECT_EQ(f1.total().counted, 1);
     ASSERT_EQ(f1.counters.size(), 2);
@@ -100,7 +135,7 @@ TEST_P(CountProgressTest, QuantityArticlesPerBranch)
                         " values ('SCHRAUBE', 'F2', 0, 0, 10)"));
     exec(QStringLiteral("insert into ~MARTFILBESTAND (ARTNR, FILIALE, BESTANDSOLL, BESTANDNICHTDISP, BESTANDAKTVERK)"
                         " values ('LEER', 'F2', 0, 0, 0)"));
-    const CountProgress progress = ReadCountProgress(*db, context(QString(), true));
+    const CountProgress progress = read(context(QString(), true));
     const ProgressFigures f1 = place(progress, QStringLiteral("F1"), QStringLiteral("HALLE"), QStringLiteral("KLEIN"));
     EXPECT_EQ(f1.toCount, 1);
     EXPECT_EQ(f1.counted, 1);
@@ -120,7 +155,7 @@ TEST_P(CountProgressTest, QuantityArticlesPerBranch)
 // latest; cancelled bookings and those before the period do not count.
 TEST_P(CountProgressTest, CountersOfThePeriod)
 {
-    const CountProgress progress = ReadCountProgress(*db, context());
+    const CountProgress progress = read(context());
     ASSERT_EQ(progress.counters.size(), 2);
     const CounterActivity &anna = progress.counters[0];
     EXPECT_EQ(anna.user, QStringLiteral("ANNA"));
@@ -138,13 +173,13 @@ TEST_P(CountProgressTest, CountersOfThePeriod)
 // until a new count clears them; without any, the column stays unknown.
 TEST_P(CountProgressTest, OpenRecountsAtTheirPlace)
 {
-    EXPECT_FALSE(ReadCountProgress(*db, context()).recountsKnown);
+    EXPECT_FALSE(read(context()).recountsKnown);
     RecountStore store(*db);
     store.ensureTable();
     ASSERT_EQ(store.request(period().name, QString(), {QStringLiteral("SCHRAUBE"), QStringLiteral("BOHR")},
                             QStringLiteral("CHEF"), kNow),
               2);
-    const CountProgress progress = ReadCountProgress(*db, context());
+    const CountProgress progress = read(context());
     EXPECT_TRUE(progress.recountsKnown);
     EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).openRecounts, 1);
     EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).openRecounts, 1);
@@ -152,7 +187,7 @@ TEST_P(CountProgressTest, OpenRecountsAtTheirPlace)
     EXPECT_EQ(progress.total().openRecounts, 2);
 
     // With several stores a mark made for all branches counts in the branch shown.
-    const CountProgress f1 = ReadCountProgress(*db, context(QStringLiteral("F1"), true));
+    const CountProgress f1 = read(context(QStringLiteral("F1"), true));
     EXPECT_EQ(place(f1, QStringLiteral("F1"), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).openRecounts, 1);
 }
 
@@ -174,7 +209,7 @@ TEST_P(CountProgressTest, LastHourEndsNow)
         SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
         ProgressContext ctx = context();
         ctx.now = c.now;
-        const CountProgress progress = ReadCountProgress(*db, ctx);
+        const CountProgress progress = read(ctx);
         ASSERT_FALSE(progress.counters.isEmpty());
         EXPECT_EQ(progress.counters[0].user, QStringLiteral("ANNA"));
         EXPECT_EQ(progress.counters[0].lastHour, c.annaLastHour);
@@ -196,11 +231,11 @@ TEST_P(CountProgressTest, OpenPositionsShrinkAfterABooking)
 
     addBooking(1, QStringLiteral("BOHR"), QStringLiteral("B2"), 0, kNow.date(), QStringLiteral("10:20"), QStringLiteral("BERT"));
     EXPECT_TRUE(openNumbers(context(), halle).isEmpty());
-    const CountProgress progress = ReadCountProgress(*db, context());
+    const CountProgress progress = read(context());
     EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
     // A second booking of the same piece counts it once.
     addBooking(2, QStringLiteral("BOHR"), QStringLiteral("B2"), 0, kNow.date(), QStringLiteral("10:25"), QStringLiteral("BERT"));
-    EXPECT_EQ(place(ReadCountProgress(*db, context()), QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
+    EXPECT_EQ(place(read(context()), QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
 }
 
 // With barcodes the open positions carry the number a counter scans: the
@@ -233,7 +268,7 @@ TEST_P(CountProgressTest, PieceWithoutNumberIsNotCountedByBookingsWithout)
 {
     exec(QStringLiteral("insert into ~MARTEINZ (ARTNR, LFDNR, KENNZMIETEVERKAUF, STATUSNR, INVENTARNR, LAGERORT, FILIALE)"
                         " values ('BOHR', 5, 2, 0, '', 'HOF', 'F2')"));
-    const ProgressFigures hof = place(ReadCountProgress(*db, context()), QString(), QStringLiteral("HOF"), QStringLiteral("MASCH"));
+    const ProgressFigures hof = place(read(context()), QString(), QStringLiteral("HOF"), QStringLiteral("MASCH"));
     EXPECT_EQ(hof.toCount, 2);
     EXPECT_EQ(hof.counted, 1);
     OpenPositionsFilter filter;
@@ -245,7 +280,7 @@ TEST_P(CountProgressTest, PieceWithoutNumberIsNotCountedByBookingsWithout)
 // The filter of a tree node: a branch node leaves location and group open.
 TEST_P(CountProgressTest, FilterOfATreeNode)
 {
-    const QList<ProgressNode> tree = ReadCountProgress(*db, context(QString(), true)).tree(true);
+    const QList<ProgressNode> tree = read(context(QString(), true)).tree(true);
     ASSERT_EQ(tree.size(), 2);
     const OpenPositionsFilter f2 = OpenPositionsFilter::forNode(tree[1]);
     EXPECT_EQ(f2.branch, QStringLiteral("F2"));
@@ -255,6 +290,68 @@ TEST_P(CountProgressTest, FilterOfATreeNode)
     EXPECT_EQ(f1.location, QStringLiteral("HALLE"));
     EXPECT_EQ(f1.mainGroup, QStringLiteral("MASCH"));
     EXPECT_EQ(openNumbers(context(QString(), true), f1), QStringList{QStringLiteral("BOHR/B2")});
+}
+
+// The tracker reads again only what changed: bookings added, a booking
+// cancelled or replaced, one committed late under a lower key. A take-over
+// writes book stocks, which only a full read brings.
+TEST_P(CountProgressTest, TrackerReadsOnlyWhatChanged)
+{
+    using Read = ProgressTracker::Read;
+    const ProgressContext ctx = context();
+    read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Full);
+
+    read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Changes);
+    EXPECT_EQ(tracker.lastChangedBlocks(), 0);
+
+    // A new count of B2 and a second of the quantity article.
+    addBooking(1, QStringLiteral("BOHR"), QStringLiteral("B2"), 0, kNow.date(), QStringLiteral("10:20"), QStringLiteral("BERT"));
+    addBooking(1, QStringLiteral("SCHRAUBE"), QString(), 20, kNow.date(), QStringLiteral("10:21"), QStringLiteral("BERT"));
+    CountProgress progress = read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Changes);
+    EXPECT_EQ(tracker.lastChangedBlocks(), 0);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
+    EXPECT_DOUBLE_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).differenceValue, 5);
+
+    // The earlier count of B1 cancelled: B1 is open again.
+    exec(QStringLiteral("update ~INVENTUR set BUCHART=4 where INVENTARNR='B1'"));
+    progress = read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Changes);
+    EXPECT_EQ(tracker.lastChangedBlocks(), 1);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 1);
+
+    // A booking that another workstation commits after a later one: its key
+    // lies below the highest the tracker has seen.
+    exec(QStringLiteral("insert into ~INVENTUR (PROTNR, INVENTURNAME, BUCHART, MENGE_MIETE, BUCHDATUM, BUCHZEIT, BUCHUSER,"
+                        " ARTNR, INVENTARNR) values (5000, %1, 1, 1, %2, '10:22', 'CARL', 'BOHR', 'B4')")
+             .arg(db->format().QuoteSqlString(period().name), db->format().SqlDate(kNow.date())));
+    read(ctx);
+    exec(QStringLiteral("insert into ~INVENTUR (PROTNR, INVENTURNAME, BUCHART, MENGE_MIETE, BUCHDATUM, BUCHZEIT, BUCHUSER,"
+                        " ARTNR, INVENTARNR) values (4000, %1, 1, 1, %2, '10:23', 'CARL', 'BOHR', 'B1')")
+             .arg(db->format().QuoteSqlString(period().name), db->format().SqlDate(kNow.date())));
+    progress = read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Changes);
+    EXPECT_EQ(tracker.lastChangedBlocks(), 1);
+    EXPECT_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("MASCH")).counted, 2);
+
+    // The take-over marks the bookings taken over and writes the book stock.
+    exec(QStringLiteral("update ~MART set BESTANDAKTVERK=110 where ARTNR='SCHRAUBE'"));
+    exec(QStringLiteral("update ~INVENTUR set BUCHART=2 where BUCHART=1"));
+    progress = read(ctx);
+    EXPECT_EQ(tracker.lastRead(), Read::Full);
+    EXPECT_DOUBLE_EQ(place(progress, QString(), QStringLiteral("HALLE"), QStringLiteral("KLEIN")).differenceValue, 0);
+
+    // Another branch, asked for, or a clock past the interval read all.
+    read(context(QStringLiteral("F1"), true));
+    EXPECT_EQ(tracker.lastRead(), Read::Full);
+    tracker.refresh(*db, ctx, Read::Full);
+    EXPECT_EQ(tracker.lastRead(), Read::Full);
+    ProgressContext later = ctx;
+    later.now = kNow.addSecs(ProgressTracker::kFullReadSeconds);
+    tracker.refresh(*db, later);
+    EXPECT_EQ(tracker.lastRead(), Read::Full);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CountProgressTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -27,6 +27,7 @@
 #include "takeover/core/takeover.h"
 #include "takeover/core/takeoverlist.h"
 #include "progress/core/countprogress.h"
+#include "progress/core/progresstracker.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -275,24 +276,58 @@ Measured runList(CaseId id, Variant variant, const BenchStores &stores, Prompter
     });
 }
 
-// One refresh of the progress page: its statements on an open connection,
-// the tree built. The floor is one plain count of the bookings that count.
+// One refresh of the progress page by itself: the page has read everything
+// when it was shown, and since then counters have booked and replaced
+// bookings. The changes are made in a transaction that is rolled back, so
+// the store stays as it is. The reference reads everything again, as the
+// single read of the lists does; the floor is one plain count of the
+// bookings that count.
+constexpr int kProgressNewBookings = 20;
+
+QStringList captureNumbers(Database &db, int count);
+BookingRow bookingFor(const CaptureLookup &found, const QString &number, const InventoryPeriod &period);
+
 Measured runProgress(Variant variant, const BenchStores &stores, Prompter &prompter)
 {
     ChildDatabase connection(stores.config(Store::Demo), prompter);
     Database &db = connection.db();
     ProgressContext ctx;
     ctx.period = readPeriod(db);
-    return timed(connection, [&] {
-        if (variant == Variant::Floor) {
+    if (variant == Variant::Floor) {
+        return timed(connection, [&] {
             streamRows(db, {QStringLiteral("select count(*) from ~INVENTUR INVENTUR where ")
                                 + countedBookingsCondition(db.format(), ctx, QStringLiteral("INVENTUR"))});
-            return;
-        }
-        const CountProgress progress = ReadCountProgress(db, ctx);
-        if (progress.tree(false).isEmpty())
+        });
+    }
+    if (variant == Variant::Reference) {
+        return timed(connection, [&] {
+            if (ReadCountProgress(db, ctx).tree(false).isEmpty())
+                throw std::runtime_error("no progress figures");
+        });
+    }
+    ProgressTracker tracker;
+    QElapsedTimer fullRead;
+    fullRead.start();
+    tracker.refresh(db, ctx, ProgressTracker::Read::Full);
+    std::fprintf(stderr, "  erstes Lesen beim Zeigen der Seite: %.0f ms\n", msSince(fullRead));
+    db.beginTransaction();
+    Query query(db, QStringLiteral("qryErfassung"));
+    for (const QString &number : captureNumbers(db, kProgressNewBookings)) {
+        const CaptureLookup found = lookUpCaptureNumber(query, number, CaptureOptions());
+        insertBooking(db, bookingFor(found, number, ctx.period));
+    }
+    // One earlier count replaced.
+    ExecSql(query, {QStringLiteral("update ~INVENTUR set BUCHART=4 where PROTNR=(select min(PROTNR) from ~INVENTUR where ")
+                    + countedBookingsCondition(db.format(), ctx, QStringLiteral("INVENTUR")) + QStringLiteral(")")});
+    const Measured measured = timed(connection, [&] {
+        if (tracker.refresh(db, ctx).tree(false).isEmpty())
             throw std::runtime_error("no progress figures");
     });
+    if (tracker.lastRead() != ProgressTracker::Read::Changes)
+        throw std::runtime_error("the refresh read everything");
+    std::fprintf(stderr, "  Blöcke neu gelesen: %d\n", tracker.lastChangedBlocks());
+    db.rollbackTransaction();
+    return measured;
 }
 
 // --- the lists on paper
@@ -679,7 +714,8 @@ const QList<CaseInfo> &benchCases()
          QStringLiteral("VkInventur /U /P bis das Hauptfenster gezeigt ist"), QString(),
          QStringLiteral("Prozessstart, INI lesen, verbinden, Inventurzeitraum lesen"), false, true},
         {CaseId::Progress, QStringLiteral("progress"), QStringLiteral("Zählfortschritt, eine Aktualisierung"),
-         QStringLiteral("ReadCountProgress (Stücke, Mengenartikel, Zähler) und Baum"), QString(),
+         QStringLiteral("ProgressTracker nach 20 neuen und 1 ersetzten Erfassung, und Baum"),
+         QStringLiteral("ReadCountProgress, alles neu gelesen (Stücke, Mengenartikel, Zähler), und Baum"),
          QStringLiteral("select count(*) der zählenden Erfassungen (Buchungsart 1, 2 im Zeitraum)"), false},
     };
     return cases;

@@ -55,6 +55,12 @@ QString expectedPiecesCondition()
         "(MARTEINZ.KENNZMIETEVERKAUF=2 or (MARTEINZ.KENNZMIETEVERKAUF=1 and MARTEINZ.STATUSNR <> 1))");
 }
 
+QString quantityBookStock(const QString &stockAlias)
+{
+    return QStringLiteral("(coalesce(%1.BESTANDSOLL,0)+coalesce(%1.BESTANDNICHTDISP,0)+coalesce(%1.BESTANDAKTVERK,0))")
+        .arg(stockAlias);
+}
+
 namespace {
 
 void readPieces(Database &db, const ProgressContext &ctx, CountProgress &progress)
@@ -97,8 +103,7 @@ void readQuantityArticles(Database &db, const ProgressContext &ctx, CountProgres
 {
     const SqlFormat &f = db.format();
     const QString stock = ctx.multiStore ? QStringLiteral("FILB") : QStringLiteral("MART");
-    const QString book = QStringLiteral("(coalesce(%1.BESTANDSOLL,0)+coalesce(%1.BESTANDNICHTDISP,0)+coalesce(%1.BESTANDAKTVERK,0))")
-                             .arg(stock);
+    const QString book = quantityBookStock(stock);
     const QString branch = ctx.multiStore ? QStringLiteral("VK_FILIALE, ") : QString();
     QStringList lines{
         QStringLiteral("select ") + branch

@@ -108,6 +108,9 @@ QString countedNumbersTable(const SqlFormat &format, const ProgressContext &ctx)
 QString inventoryArticlesCondition();
 // Pieces expected in stock (on MARTEINZ): rental pieces and sale pieces not sold.
 QString expectedPiecesCondition();
+// The book stock of a quantity article on the table alias holding its stock
+// (MART, or MARTFILBESTAND with stock per branch).
+QString quantityBookStock(const QString &stockAlias);
 
 // The text the tree shows for an empty key field.
 QString progressLabel(ProgressNode::Level level, const QString &text);

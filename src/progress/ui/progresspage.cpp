@@ -35,12 +35,51 @@ struct ProgressPage::Result
     QString error;
 };
 
+struct ProgressPage::Worker
+{
+    // A failed statement's message goes to the page's status line: a refresh
+    // every few seconds must not pile up dialogs.
+    KeptMessagePrompter prompter;
+    std::unique_ptr<Database> connection;
+    ProgressTracker tracker;
+
+    // The connection of the last refresh while it fits the page's.
+    Database *connect(const ConnectionConfig &config, const QString &prefix, const RegionalSettings &regional,
+                      QString *error)
+    {
+        if (connection) {
+            const ConnectionConfig &open = connection->config();
+            if (open.type != config.type || open.driver != config.driver || open.host != config.host
+                || open.port != config.port || open.databaseName != config.databaseName || open.user != config.user
+                || open.password != config.password || open.options != config.options)
+                connection.reset();
+        }
+        if (!connection) {
+            tracker = ProgressTracker();
+            auto fresh = std::make_unique<Database>(QStringLiteral("dbVARNIK_Fortschritt_")
+                                                    + QUuid::createUuid().toString(QUuid::Id128));
+            fresh->setPrompter(&prompter);
+            if (!fresh->open(config)) {
+                *error = fresh->lastError();
+                return nullptr;
+            }
+            connection = std::move(fresh);
+        }
+        connection->setRegionalSettings(regional);
+        connection->setTablePrefix(prefix);
+        return connection.get();
+    }
+};
+
 ProgressPage::ProgressPage(AppContext &ctx, QWidget *parent)
     : PageWidget(ctx, QStringLiteral("tsZaehlFortschritt"), QStringLiteral("Zählfortschritt"),
                  QStringLiteral("btnFortschrittZurueck"), parent)
     , m_refreshSeconds(progressKeys::refreshSeconds.defaultValue)
+    , m_workerContext(new QObject)
+    , m_worker(std::make_unique<Worker>())
 {
-    m_worker.setMaxThreadCount(1);
+    m_workerContext->moveToThread(&m_thread);
+    m_thread.start();
     m_stand = new QLabel(this);
     m_stand->setObjectName(QStringLiteral("labFortschrittStand"));
     titleBar()->insertWidget(1, m_stand);
@@ -48,7 +87,7 @@ ProgressPage::ProgressPage(AppContext &ctx, QWidget *parent)
     refresh->setObjectName(QStringLiteral("btnAnzFortschritt"));
     refresh->setToolTip(QStringLiteral("Anzeige aktualisieren (F5)"));
     titleBar()->insertWidget(titleBar()->count() - 1, refresh);
-    connect(refresh, &QPushButton::clicked, this, &ProgressPage::refreshNow);
+    connect(refresh, &QPushButton::clicked, this, [this] { refreshNow(); });
 
     m_model = new ProgressTreeModel(ctx.regional(), this);
     m_tree = new QTreeView(this);
@@ -92,12 +131,18 @@ ProgressPage::ProgressPage(AppContext &ctx, QWidget *parent)
     body()->addWidget(m_counters, 1);
 
     m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, &ProgressPage::refreshNow);
+    connect(m_timer, &QTimer::timeout, this, [this] { refreshNow(ProgressTracker::Read::Changes); });
 }
 
 ProgressPage::~ProgressPage()
 {
-    m_worker.waitForDone();
+    // The connection closes in the thread that opened it, after a refresh
+    // still running there.
+    Worker *worker = m_worker.release();
+    QMetaObject::invokeMethod(m_workerContext, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_workerContext;
 }
 
 bool ProgressPage::prepareToOpen()
@@ -134,9 +179,11 @@ void ProgressPage::hideEvent(QHideEvent *event)
     PageWidget::hideEvent(event);
 }
 
-void ProgressPage::refreshNow()
+void ProgressPage::refreshNow(ProgressTracker::Read read)
 {
     if (m_running) {
+        if (!m_pending || read == ProgressTracker::Read::Full)
+            m_pendingRead = read;
         m_pending = true;
         return;
     }
@@ -148,28 +195,21 @@ void ProgressPage::refreshNow()
     const RegionalSettings regional = db.regional();
     const ProgressContext progressCtx = progressContextFrom(listContextFrom(context()));
     const QPointer<ProgressPage> self(this);
-    m_worker.start([self, config, prefix, regional, progressCtx] {
+    Worker *worker = m_worker.get();
+    QMetaObject::invokeMethod(m_workerContext, [self, worker, config, prefix, regional, progressCtx, read] {
         Result result;
-        // The message goes to the page's status line: a refresh every few
-        // seconds must not pile up dialogs.
-        KeptMessagePrompter prompter;
-        {
-            Database connection(QStringLiteral("dbVARNIK_Fortschritt_") + QUuid::createUuid().toString(QUuid::Id128));
-            connection.setPrompter(&prompter);
-            connection.setRegionalSettings(regional);
-            if (!connection.open(config)) {
-                result.error = connection.lastError();
-            } else {
-                connection.setTablePrefix(prefix);
-                try {
-                    result.progress = ReadCountProgress(connection, progressCtx);
-                    result.ok = true;
-                } catch (const SilentAbort &) {
-                    result.error = prompter.text();
-                } catch (const std::exception &e) {
-                    result.error = QString::fromLocal8Bit(e.what());
-                }
+        if (Database *connection = worker->connect(config, prefix, regional, &result.error)) {
+            try {
+                result.progress = worker->tracker.refresh(*connection, progressCtx, read);
+                result.ok = true;
+            } catch (const SilentAbort &) {
+                result.error = worker->prompter.text();
+            } catch (const std::exception &e) {
+                result.error = QString::fromLocal8Bit(e.what());
             }
+            // A connection that failed is opened anew by the next refresh.
+            if (!result.ok)
+                worker->connection.reset();
         }
         QMetaObject::invokeMethod(
             qApp,
@@ -220,7 +260,7 @@ void ProgressPage::apply(const Result &result)
         m_stand->setText(QStringLiteral("Stand: ") + result.progress.readAt.toString(QStringLiteral("HH:mm:ss")));
     }
     if (m_pending)
-        refreshNow();
+        refreshNow(m_pendingRead);
     Q_EMIT refreshed();
 }
 

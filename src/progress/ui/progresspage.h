@@ -1,9 +1,11 @@
 #pragma once
 
-#include "progress/core/countprogress.h"
+#include "progress/core/progresstracker.h"
 #include "widgets/pagewidget.h"
 
-#include <QThreadPool>
+#include <QThread>
+
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -20,7 +22,9 @@ class ProgressTreeModel;
 // group with what is counted and open, and the counters of the period
 // below. While shown it refreshes itself every few seconds; the statements
 // run on a connection of their own in a worker thread, so input goes on,
-// and the expanded rows and the selection stay.
+// and the expanded rows and the selection stay. The worker keeps the
+// connection and what it read, so that a refresh by itself reads only the
+// bookings that changed; showing the page and the button read all.
 class ProgressPage : public PageWidget
 {
     Q_OBJECT
@@ -35,7 +39,7 @@ public:
     void saveSettings(ProfileFile &settings) const override;
 
     // Starts a refresh unless one runs; then one follows it.
-    void refreshNow();
+    void refreshNow(ProgressTracker::Read read = ProgressTracker::Read::Full);
     // Opens the open positions of the current row.
     void showOpenPositions();
 
@@ -55,6 +59,7 @@ protected:
 
 private:
     struct Result;
+    struct Worker;
     void apply(const Result &result);
     void showCounters(const CountProgress &progress);
 
@@ -68,9 +73,13 @@ private:
     int m_refreshSeconds;
     bool m_running = false;
     bool m_pending = false;
+    ProgressTracker::Read m_pendingRead = ProgressTracker::Read::Changes;
     bool m_shownOnce = false;
-    // One worker: refreshes never overlap, and the page waits for it when it goes.
-    QThreadPool m_worker;
+    // One worker thread: refreshes never overlap, and the page waits for it
+    // when it goes. Its state is used in that thread only.
+    QThread m_thread;
+    QObject *m_workerContext;
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace vk
