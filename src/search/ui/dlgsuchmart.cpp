@@ -1,7 +1,6 @@
 #include "dlgsuchmart.h"
 
 #include "session/appcontext.h"
-#include "widgets/columnlayout.h"
 #include "widgets/rowgrid.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
