@@ -65,6 +65,23 @@ public:
     bool choosePrinter(QPrinter &, const QString &) override { return true; }
 };
 
+// A worker thread's prompter: no window may open there, so the last message
+// (a failed statement's) is kept for the owning thread to show, and every
+// message is answered Cancel.
+class KeptMessagePrompter : public UnattendedPrompter
+{
+public:
+    MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
+    {
+        m_text = text;
+        return MsgResult::Cancel;
+    }
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
 // Command-line runs: messages go to standard error, questions are answered No.
 class ConsolePrompter : public UnattendedPrompter
 {

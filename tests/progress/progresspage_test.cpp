@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -156,6 +157,28 @@ TEST_P(ProgressPageTest, RefreshesByItself)
                    == QStringLiteral("1");
         },
         30000));
+}
+
+// A refresh whose statement fails opens no window (it may come every few
+// seconds): the status line says why, and the last figures stay.
+TEST_P(ProgressPageTest, FailedRefreshIsToldOnTheStatusLine)
+{
+    showAndWait();
+    auto *stand = page->findChild<QLabel *>(QStringLiteral("labFortschrittStand"));
+    ASSERT_NE(stand, nullptr);
+    EXPECT_TRUE(stand->text().startsWith(QStringLiteral("Stand: ")));
+    prompter.clear();
+
+    ctx->db().setTablePrefix(QStringLiteral("NOSUCHOWNER."));
+    refreshAndWait();
+    EXPECT_TRUE(stand->text().startsWith(QStringLiteral("Aktualisierung fehlgeschlagen: "))) << stand->text().toStdString();
+    EXPECT_TRUE(stand->text().contains(QStringLiteral("NOSUCHOWNER."), Qt::CaseInsensitive)) << stand->text().toStdString();
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(cell(at({kAll}), ProgressTreeModel::Counted), QStringLiteral("3"));
+
+    ctx->db().setTablePrefix(QString());
+    refreshAndWait();
+    EXPECT_TRUE(stand->text().startsWith(QStringLiteral("Stand: ")));
 }
 
 // The context menu of a row opens the list of what is still open there.

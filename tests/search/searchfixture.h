@@ -17,6 +17,16 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 namespace vk::test {
 
+// The widget of that name below root; the test ends when there is none.
+template<typename W>
+W *child(const QWidget *root, const QString &name)
+{
+    W *w = root->findChild<W *>(name);
+    if (!w)
+        throw std::runtime_error("no widget " + name.toStdString());
+    return w;
+}
+
 // The article tables on a fresh database of each engine, with a small
 // store: rental and sale articles, a workshop and an asset article, an
 // inactive one and one whose INAKTIV is NULL, pieces in two branches and
@@ -31,15 +41,6 @@ protected:
     void exec(const QString &sql);
     void addArticle(const QString &artnr, const QString &typ, const QString &mainGroup, const QString &group,
                     const QString &subGroup, int kind, const QString &flags, double stock);
-
-    template<typename W>
-    static W *child(const QWidget *root, const QString &name)
-    {
-        W *w = root->findChild<W *>(name);
-        if (!w)
-            throw std::runtime_error("no widget " + name.toStdString());
-        return w;
-    }
 
     std::unique_ptr<AppContext> ctx;
 };

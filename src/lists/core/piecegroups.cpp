@@ -22,23 +22,6 @@ bool blankOrControl(QChar c)
 constexpr std::size_t kGroupsPerBatch = 256;
 constexpr std::size_t kWaitingBatches = 64;
 
-// The prompter of the reading thread: no window may open there, so the
-// query layer's message is kept for the list's thread to show.
-class KeptMessagePrompter : public UnattendedPrompter
-{
-public:
-    MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
-    {
-        m_text = text;
-        return MsgResult::Cancel;
-    }
-
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 } // namespace
 
 bool keyKeptByJoin(const QString &text, bool isNull)

@@ -28,26 +28,6 @@
 
 namespace vk {
 
-namespace {
-
-// Keeps the message of a failed statement for the page's status line: a
-// refresh every few seconds must not pile up dialogs.
-class KeptPrompter : public UnattendedPrompter
-{
-public:
-    MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
-    {
-        m_text = text;
-        return MsgResult::Cancel;
-    }
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-} // namespace
-
 struct ProgressPage::Result
 {
     bool ok = false;
@@ -57,7 +37,9 @@ struct ProgressPage::Result
 
 struct ProgressPage::Worker
 {
-    KeptPrompter prompter;
+    // A failed statement's message goes to the page's status line: a refresh
+    // every few seconds must not pile up dialogs.
+    KeptMessagePrompter prompter;
     std::unique_ptr<Database> connection;
     ProgressTracker tracker;
 

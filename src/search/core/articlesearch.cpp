@@ -16,6 +16,9 @@ namespace vk {
 
 namespace {
 
+const QString kSettingsSection = QStringLiteral("DlgSuchMArt");
+const QString kIntelliSettingsSection = QStringLiteral("DlgSuchMArtIntelliSuche");
+
 // The dialog's keys in its section, each with its default: the settings'
 // own defaults.
 const ArticleSearchSettings kDefaults;
@@ -122,6 +125,20 @@ bool isAllBranches(const QString &branch)
 
 } // namespace
 
+namespace articleSearchKeys {
+
+Preference<bool> intelliColumn(const QString &expression)
+{
+    return {kIntelliSettingsSection, expression, false};
+}
+
+Preference<QString> gridColumns(const QString &gridName)
+{
+    return {QStringLiteral("TDlgSuchMArt.") + gridName, QStringLiteral("Columns"), QString()};
+}
+
+} // namespace articleSearchKeys
+
 ArticleSearchSettings ArticleSearchSettings::read(const ProfileFile &file)
 {
     ArticleSearchSettings s;
@@ -143,7 +160,7 @@ ArticleSearchSettings ArticleSearchSettings::read(const ProfileFile &file)
     s.onlyWithStock = kOnlyWithStockKey.read(file);
     s.intelliSearch = kIntelliSearchKey.read(file);
     for (const IntelliSearchColumn &column : intelliSearchColumns()) {
-        if (file.readBool(kIntelliSettingsSection, column.expression, false))
+        if (articleSearchKeys::intelliColumn(column.expression).read(file))
             s.tickedIntelliColumns << column.expression;
     }
     return s;
@@ -166,7 +183,7 @@ void ArticleSearchSettings::write(ProfileFile &file) const
     kIntelliSearchKey.write(file, intelliSearch);
     // Every column is written, so a column ticked earlier reads as unticked.
     for (const IntelliSearchColumn &column : intelliSearchColumns())
-        file.writeBool(kIntelliSettingsSection, column.expression, tickedIntelliColumns.contains(column.expression));
+        articleSearchKeys::intelliColumn(column.expression).write(file, tickedIntelliColumns.contains(column.expression));
 }
 
 QList<IntelliSearchColumn> intelliSearchColumns()

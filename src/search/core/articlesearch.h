@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference.h"
 #include "db/searchcondition.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 
 namespace vk {
 
-class ProfileFile;
 class Prompter;
 class Query;
 class SqlFormat;
@@ -41,8 +41,15 @@ struct ArticleSearchSettings
     void write(ProfileFile &file) const;
 };
 
-inline const QString kSettingsSection = QStringLiteral("DlgSuchMArt");
-inline const QString kIntelliSettingsSection = QStringLiteral("DlgSuchMArtIntelliSuche");
+// The article search's keys whose names are made at run time; the fixed
+// keys of section DlgSuchMArt are read and written by ArticleSearchSettings.
+namespace articleSearchKeys {
+// Whether the IntelliSuche searches a column, named by its expression.
+Preference<bool> intelliColumn(const QString &expression);
+// The column layout of one of the dialog's grids, named by its objectName,
+// in the layout file beside the program.
+Preference<QString> gridColumns(const QString &gridName);
+} // namespace articleSearchKeys
 
 // The IntelliSuche columns, all unticked.
 QList<IntelliSearchColumn> intelliSearchColumns();

@@ -1,7 +1,6 @@
 #include "dlgsuchmart.h"
 
 #include "session/appcontext.h"
-#include "widgets/columnlayout.h"
 #include "widgets/rowgrid.h"
 #include "common/profilefile.h"
 #include "common/prompter.h"
@@ -10,13 +9,13 @@
 #include "db/queryops.h"
 #include "search/core/recordtablemodel.h"
 #include "search/ui/celllookdelegate.h"
+#include "search/ui/grouptreepanel.h"
+#include "search/ui/searchgridlayouts.h"
+#include "search/ui/valuelabel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,12 +40,6 @@ namespace vk {
 
 namespace {
 
-const QColor kGroupLabelOff(124, 124, 124);
-
-// The dialog keeps its grids' layouts in a file of its own, as
-// "ARTNR=95,TYP=150,..." without the hidden columns.
-const ColumnLayoutFormat kSearchLayoutFormat{QStringLiteral(","), QLatin1Char('='), true};
-
 // The search field turns what is typed into upper case, one character for
 // one, as the database's UPPER does.
 class UpperCaseValidator : public QValidator
@@ -60,29 +53,9 @@ public:
     }
 };
 
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     return new QLabel(text, parent);
-}
-
-// A label that shows a value in a sunken box.
-QLabel *valueLabel(const QString &name, const QString &hint, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setToolTip(hint);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(90);
-    label->setMinimumHeight(label->fontMetrics().height() + 6);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
 }
 
 // Article kinds of the drop-down and the radio group, index = ARTIKELART.
@@ -114,6 +87,7 @@ TDlgSuchMArt::TDlgSuchMArt(AppContext &ctx, QWidget *parent)
     , m_pieceQuery(std::make_unique<Query>(ctx.db(), QStringLiteral("qryMArtEinz")))
     , m_articles(new RecordTableModel(articleGridColumns(), ctx.regional(), this))
     , m_pieces(new RecordTableModel(pieceGridColumns(), ctx.regional(), this))
+    , m_layouts(new SearchGridLayouts(ctx.settings.progFolder, this))
 {
     setObjectName(QStringLiteral("DlgSuchMArt"));
     setWindowTitle(QStringLiteral("Artikel auswählen"));
@@ -164,8 +138,8 @@ TDlgSuchMArt::TDlgSuchMArt(AppContext &ctx, QWidget *parent)
     m_branch->addItems(m_ctx.branches);
     m_branch->setCurrentIndex(std::max(0, m_branch->findText(m_ctx.branchFilter())));
 
-    m_layoutChanged.insert(m_articleGrid, true);
-    m_layoutChanged.insert(m_pieceGrid, true);
+    m_layouts->watch(m_articleGrid, m_articles);
+    m_layouts->watch(m_pieceGrid, m_pieces);
     restoreSettings();
     connectControls();
     resize(1200, 780);
@@ -285,8 +259,8 @@ QWidget *TDlgSuchMArt::buildSearchBar()
     auto *sort = new QGroupBox(QStringLiteral("Sortierung"), bar);
     sort->setObjectName(QStringLiteral("grpSortierung"));
     auto *sortRow = new QHBoxLayout(sort);
-    m_orderBy = valueLabel(QStringLiteral("labOrderBy"),
-                           QStringLiteral("Sortierung wählen durch Klick auf die Tabellen-Überschrift"), sort);
+    m_orderBy = new ValueLabel(QStringLiteral("labOrderBy"),
+                               QStringLiteral("Sortierung wählen durch Klick auf die Tabellen-Überschrift"), sort);
     m_orderBy->setMinimumWidth(130);
     sortRow->addWidget(m_orderBy);
     row->addWidget(sort, 1);
@@ -334,35 +308,11 @@ QWidget *TDlgSuchMArt::buildSearchBar()
 
 QWidget *TDlgSuchMArt::buildLeftColumn()
 {
-    auto *column = new QWidget(this);
-    column->setObjectName(QStringLiteral("panLinks"));
-    column->setFixedWidth(300);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_groups = new GroupTreePanel(this);
+    m_groups->setObjectName(QStringLiteral("panLinks"));
+    m_groups->setFixedWidth(300);
 
-    layout->addWidget(caption(QStringLiteral("Artikelgruppe:"), column));
-    // Main group, group and sub-group, each a step further in.
-    auto *groups = new QGridLayout;
-    groups->setHorizontalSpacing(2);
-    groups->setVerticalSpacing(2);
-    m_mainGroup = valueLabel(QStringLiteral("labOberGruppe"), QStringLiteral("Obergruppe"), column);
-    m_group = valueLabel(QStringLiteral("labGruppe"), QStringLiteral("Gruppe"), column);
-    m_subGroup = valueLabel(QStringLiteral("labUntGruppe"), QStringLiteral("Untergruppe"), column);
-    m_groupLine = new QLabel(QStringLiteral("└"), column);
-    m_groupLine->setObjectName(QStringLiteral("labLinieGruppe"));
-    m_subGroupLine = new QLabel(QStringLiteral("└"), column);
-    m_subGroupLine->setObjectName(QStringLiteral("labLinieUntGruppe"));
-    groups->addWidget(m_mainGroup, 0, 0, 1, 3);
-    groups->addWidget(m_groupLine, 1, 0, Qt::AlignRight);
-    groups->addWidget(m_group, 1, 1, 1, 2);
-    groups->addWidget(m_subGroupLine, 2, 1, Qt::AlignRight);
-    groups->addWidget(m_subGroup, 2, 2);
-    groups->setColumnMinimumWidth(0, 14);
-    groups->setColumnMinimumWidth(1, 14);
-    groups->setColumnStretch(2, 1);
-    layout->addLayout(groups);
-
-    auto *kinds = new QGroupBox(column);
+    auto *kinds = new QGroupBox(m_groups);
     kinds->setObjectName(QStringLiteral("rgrpArtikelart"));
     auto *kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(4, 2, 4, 2);
@@ -375,34 +325,9 @@ QWidget *TDlgSuchMArt::buildLeftColumn()
         kindRow->addWidget(radio);
     }
     m_articleKindRadios->button(0)->setChecked(true);
-    layout->addWidget(kinds);
-
-    auto *treeBar = new QHBoxLayout;
-    m_openTree = new QPushButton(QStringLiteral("Aus Artikel"), column);
-    m_openTree->setObjectName(QStringLiteral("btnOpenbaumAusArtikel"));
-    m_openTree->setToolTip(
-        QStringLiteral("Artikelbaum aus selektiertem Artikel öffnen, alle Atikel dieser Gruppe anzeigen"));
-    m_openTree->setAutoDefault(false);
-    m_closeTree = new QPushButton(QStringLiteral("Zuklappen"), column);
-    m_closeTree->setObjectName(QStringLiteral("btnCloseBaum"));
-    m_closeTree->setToolTip(QStringLiteral("Artikelgruppenbaum wieder schließen"));
-    m_closeTree->setAutoDefault(false);
-    m_useSelection = new QCheckBox(QStringLiteral("Auswahl verwenden"), column);
-    m_useSelection->setObjectName(QStringLiteral("chkAuswahlVerwenden"));
-    m_useSelection->setToolTip(QStringLiteral("Ermöglicht das kurzfristige Aus-/Einschalten der Baum-Auswahl."));
-    m_useSelection->setChecked(true);
-    treeBar->addWidget(m_openTree);
-    treeBar->addWidget(m_closeTree);
-    treeBar->addStretch(1);
-    layout->addLayout(treeBar);
-    layout->addWidget(m_useSelection);
-
-    m_tree = new QTreeWidget(column);
-    m_tree->setObjectName(QStringLiteral("TreeBaum"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
-    layout->addWidget(m_tree, 1);
-    return column;
+    // The article kinds sit between the chosen groups and their tree.
+    m_groups->insertBelowChoice(kinds);
+    return m_groups;
 }
 
 QWidget *TDlgSuchMArt::buildIntelliPanel()
@@ -489,12 +414,6 @@ QTableView *TDlgSuchMArt::buildGrid(const QString &name, RecordTableModel *model
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTitleLines(grid, 2);
     setGridColumnWidths(grid, model->columns());
-    auto markChanged = [this, grid] {
-        if (!m_applyingLayout)
-            m_layoutChanged[grid] = true;
-    };
-    connect(header, &QHeaderView::sectionResized, this, markChanged);
-    connect(header, &QHeaderView::sectionMoved, this, markChanged);
     connect(grid, &QTableView::doubleClicked, this, &QDialog::accept);
     return grid;
 }
@@ -521,13 +440,8 @@ void TDlgSuchMArt::connectControls()
     connect(m_refresh, &QPushButton::clicked, this, &TDlgSuchMArt::RefreshArticles);
     connect(m_branch, &QComboBox::activated, this, &TDlgSuchMArt::RefreshPieces);
 
-    connect(m_tree, &QTreeWidget::itemClicked, this, &TDlgSuchMArt::groupNodeClicked);
-    connect(m_openTree, &QPushButton::clicked, this, &TDlgSuchMArt::openTreeFromArticle);
-    connect(m_closeTree, &QPushButton::clicked, m_tree, &QTreeWidget::collapseAll);
-    connect(m_useSelection, &QCheckBox::toggled, this, [this] {
-        updateGroupLabels();
-        RefreshArticles();
-    });
+    connect(m_groups, &GroupTreePanel::choiceChanged, this, &TDlgSuchMArt::RefreshArticles);
+    connect(m_groups, &GroupTreePanel::fromArticleRequested, this, &TDlgSuchMArt::openTreeFromArticle);
 
     connect(m_articleGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDlgSuchMArt::sortArticlesBy);
     connect(m_pieceGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDlgSuchMArt::sortPiecesBy);
@@ -557,7 +471,7 @@ void TDlgSuchMArt::restoreSettings()
     m_articleKind->setCurrentIndex(kind);
     m_articleKindRadios->button(kind)->setChecked(true);
     m_status->setCurrentIndex(s.status >= 0 && s.status < m_status->count() ? s.status : 0);
-    setGroupLabels(s.mainGroup, s.group, s.subGroup);
+    m_groups->setChoice(s.mainGroup, s.group, s.subGroup);
     m_onlyWithStock->setChecked(s.onlyWithStock);
     m_intelliSearch->setChecked(s.intelliSearch);
     for (int i = 0; i < m_intelliTree->topLevelItemCount(); ++i) {
@@ -582,9 +496,9 @@ void TDlgSuchMArt::saveSettings() const
     s.search = m_search->text();
     s.articleKind = m_articleKind->currentIndex();
     s.status = m_status->currentIndex();
-    s.mainGroup = m_mainGroup->text();
-    s.group = m_group->text();
-    s.subGroup = m_subGroup->text();
+    s.mainGroup = m_groups->mainGroup();
+    s.group = m_groups->group();
+    s.subGroup = m_groups->subGroup();
     s.onlyWithStock = m_onlyWithStock->isChecked();
     s.intelliSearch = m_intelliSearch->isChecked();
     for (const IntelliSearchColumn &column : intelliColumns()) {
@@ -600,45 +514,10 @@ void TDlgSuchMArt::saveSettings() const
                                                        + QStringLiteral(" gespeichert werden."));
 }
 
-QString TDlgSuchMArt::layoutFile() const
+void TDlgSuchMArt::saveLayouts()
 {
-    // Beside the program, named after it, as the host's grids keep theirs.
-    const QString folder = m_ctx.settings.progFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                               : m_ctx.settings.progFolder;
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return QDir(folder).filePath(program + QStringLiteral(".ini"));
-}
-
-void TDlgSuchMArt::saveLayout(QTableView *grid, bool force)
-{
-    if (!force && !m_layoutChanged.value(grid))
-        return;
-    const auto *model = static_cast<RecordTableModel *>(grid->model());
-    const QString layout = columnLayoutText(
-        grid->horizontalHeader(), [model](int column) { return model->columns().at(column).field; }, kSearchLayoutFormat);
-    ProfileFile file(layoutFile());
-    file.load();
-    file.writeString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), key("Columns"), layout);
-    file.save();
-}
-
-void TDlgSuchMArt::applyStoredLayout(QTableView *grid)
-{
-    if (!m_layoutChanged.value(grid))
-        return;
-    m_layoutChanged[grid] = false;
-    m_layoutLoaded[grid] = true;
-    ProfileFile file(layoutFile());
-    file.load();
-    const QString stored = file.readString(QStringLiteral("TDlgSuchMArt.") + grid->objectName(), key("Columns"));
-    if (stored.isEmpty())
-        return;
-    const auto *model = static_cast<RecordTableModel *>(grid->model());
-    m_applyingLayout = true;
-    applyColumnLayoutText(
-        grid->horizontalHeader(), stored, [model](const QString &field) { return model->columnOf(field); },
-        kSearchLayoutFormat);
-    m_applyingLayout = false;
+    for (QTableView *grid : {m_articleGrid, m_pieceGrid})
+        m_layouts->save(grid);
 }
 
 // --- Queries ----------------------------------------------------------------
@@ -665,10 +544,10 @@ ArticleQueryOptions TDlgSuchMArt::queryOptions() const
     o.articleKind = m_articleKind->currentIndex();
     o.status = static_cast<ArticleStatus>(m_status->currentIndex());
     o.onlyWithStock = m_onlyWithStock->isChecked();
-    o.useGroups = m_useSelection->isChecked();
-    o.mainGroup = m_mainGroup->text();
-    o.group = m_group->text();
-    o.subGroup = m_subGroup->text();
+    o.useGroups = m_groups->choiceInUse();
+    o.mainGroup = m_groups->mainGroup();
+    o.group = m_groups->group();
+    o.subGroup = m_groups->subGroup();
     o.letter = m_letter->text();
     o.multiStore = m_ctx.multiStore;
     o.branch = m_branch->currentText();
@@ -681,8 +560,7 @@ void TDlgSuchMArt::RefreshArticles()
     if (m_search->text().size() < m_minimumLength->value())
         return;
 
-    if (m_layoutLoaded.value(m_articleGrid))
-        saveLayout(m_articleGrid);
+    m_layouts->save(m_articleGrid);
     ResetQuery(*m_articleQuery);
     m_articles->clear();
     m_count->clear();
@@ -712,13 +590,13 @@ void TDlgSuchMArt::RefreshArticles()
     }
     m_articles->load(*m_articleQuery, kArticleRowLimit);
     ResetQuery(*m_articleQuery);
-    applyStoredLayout(m_articleGrid);
+    m_layouts->apply(m_articleGrid);
 
     // In multi-store mode the branch columns carry the stock.
-    m_applyingLayout = true;
-    for (const QString &field : articleStockFields())
-        m_articleGrid->setColumnHidden(m_articles->columnOf(field), m_ctx.multiStore);
-    m_applyingLayout = false;
+    m_layouts->changeQuietly([this] {
+        for (const QString &field : articleStockFields())
+            m_articleGrid->setColumnHidden(m_articles->columnOf(field), m_ctx.multiStore);
+    });
     showArticleCount();
 
     if (m_articles->rowCount() > 0)
@@ -741,8 +619,7 @@ void TDlgSuchMArt::showArticleCount()
 void TDlgSuchMArt::RefreshPieces()
 {
     const QString articleNumber = m_articles->value(currentArticleRow(), QStringLiteral("ARTNR")).toString();
-    if (m_layoutLoaded.value(m_pieceGrid))
-        saveLayout(m_pieceGrid);
+    m_layouts->save(m_pieceGrid);
     ResetQuery(*m_pieceQuery);
     m_pieces->clear();
     if (articleNumber.isEmpty())
@@ -761,7 +638,7 @@ void TDlgSuchMArt::RefreshPieces()
     }
     m_pieces->load(*m_pieceQuery, std::numeric_limits<int>::max());
     ResetQuery(*m_pieceQuery);
-    applyStoredLayout(m_pieceGrid);
+    m_layouts->apply(m_pieceGrid);
     if (m_pieces->rowCount() > 0)
         m_pieceGrid->setCurrentIndex(m_pieces->index(0, 0));
 }
@@ -793,80 +670,12 @@ void TDlgSuchMArt::moveCurrentArticle(int rows)
 void TDlgSuchMArt::BuildGroupTree()
 {
     Query query(m_ctx.db(), QStringLiteral("qryBaum"));
-    const QList<GroupNode> mainGroups = readGroupTree(query);
-    m_tree->setUpdatesEnabled(false);
-    m_tree->clear();
-    auto addNode = [](QTreeWidgetItem *item, const QString &text, TreeLevel level) {
-        item->setText(0, text);
-        item->setData(0, Qt::UserRole, int(level));
-        if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
-            QFont bold = item->font(0);
-            bold.setBold(true);
-            item->setFont(0, bold);
-        }
-        return item;
-    };
-    addNode(new QTreeWidgetItem(m_tree), QStringLiteral("*"), TreeLevel::Top);
-    for (const GroupNode &main : mainGroups) {
-        QTreeWidgetItem *mainItem = addNode(new QTreeWidgetItem(m_tree), main.text, TreeLevel::MainGroup);
-        for (const GroupNode &group : main.children) {
-            QTreeWidgetItem *groupItem = addNode(new QTreeWidgetItem(mainItem), group.text, TreeLevel::Group);
-            for (const GroupNode &sub : group.children)
-                addNode(new QTreeWidgetItem(groupItem), sub.text, TreeLevel::SubGroup);
-        }
-    }
-    m_tree->setUpdatesEnabled(true);
+    m_groups->setGroups(readGroupTree(query));
 }
 
 void TDlgSuchMArt::ExpandGroupTree(const QString &mainGroup, const QString &group, const QString &subGroup)
 {
-    if (mainGroup.isEmpty())
-        return;
-    auto expandChild = [this](QTreeWidgetItem *parent, const QString &text) -> QTreeWidgetItem * {
-        for (int i = 0; i < parent->childCount(); ++i) {
-            if (parent->child(i)->text(0) == text) {
-                parent->child(i)->setExpanded(true);
-                m_tree->setCurrentItem(parent->child(i));
-                return parent->child(i);
-            }
-        }
-        return nullptr;
-    };
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *main = m_tree->topLevelItem(i);
-        if (main->data(0, Qt::UserRole).toInt() != int(TreeLevel::MainGroup) || main->text(0) != mainGroup)
-            continue;
-        main->setExpanded(true);
-        m_tree->setCurrentItem(main);
-        if (group.isEmpty())
-            continue;
-        if (QTreeWidgetItem *groupItem = expandChild(main, group); groupItem && !subGroup.isEmpty())
-            expandChild(groupItem, subGroup);
-    }
-}
-
-void TDlgSuchMArt::groupNodeClicked(QTreeWidgetItem *item)
-{
-    if (!item)
-        return;
-    switch (static_cast<TreeLevel>(item->data(0, Qt::UserRole).toInt())) {
-    case TreeLevel::Top:
-        setGroupLabels(QString(), QString(), QString());
-        break;
-    case TreeLevel::MainGroup:
-        setGroupLabels(item->text(0), QString(), QString());
-        break;
-    case TreeLevel::Group:
-        setGroupLabels(item->parent()->text(0), item->text(0), QString());
-        break;
-    case TreeLevel::SubGroup:
-        setGroupLabels(item->parent()->parent()->text(0), item->parent()->text(0), item->text(0));
-        break;
-    }
-    const QSignalBlocker quiet(m_useSelection);
-    m_useSelection->setChecked(true);
-    updateGroupLabels();
-    RefreshArticles();
+    m_groups->expandTo(mainGroup, group, subGroup);
 }
 
 void TDlgSuchMArt::openTreeFromArticle()
@@ -874,33 +683,9 @@ void TDlgSuchMArt::openTreeFromArticle()
     const int row = currentArticleRow();
     if (row < 0)
         return;
-    const QString mainGroup = m_articles->value(row, QStringLiteral("OBERGRUPPE")).toString();
-    const QString group = m_articles->value(row, QStringLiteral("GRUPPE")).toString();
-    const QString subGroup = m_articles->value(row, QStringLiteral("UNTGRUPPE")).toString();
-    setGroupLabels(mainGroup, group, subGroup);
-    ExpandGroupTree(mainGroup, group, subGroup);
-    // "alle Artikel dieser Gruppe anzeigen": the selection must be in use.
-    const QSignalBlocker quiet(m_useSelection);
-    m_useSelection->setChecked(true);
-    updateGroupLabels();
-    RefreshArticles();
-}
-
-void TDlgSuchMArt::setGroupLabels(const QString &mainGroup, const QString &group, const QString &subGroup)
-{
-    m_mainGroup->setText(mainGroup);
-    m_group->setText(group);
-    m_subGroup->setText(subGroup);
-    updateGroupLabels();
-}
-
-void TDlgSuchMArt::updateGroupLabels()
-{
-    m_groupLine->setVisible(!m_group->text().isEmpty());
-    m_subGroupLine->setVisible(!m_subGroup->text().isEmpty());
-    const QString colour = m_useSelection->isChecked() ? QStringLiteral("black") : kGroupLabelOff.name();
-    for (QLabel *label : {m_mainGroup, m_group, m_subGroup})
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    m_groups->chooseFromArticle(m_articles->value(row, QStringLiteral("OBERGRUPPE")).toString(),
+                                m_articles->value(row, QStringLiteral("GRUPPE")).toString(),
+                                m_articles->value(row, QStringLiteral("UNTGRUPPE")).toString());
 }
 
 // --- Input and choice -------------------------------------------------------
@@ -960,7 +745,7 @@ void TDlgSuchMArt::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     BuildGroupTree();
-    ExpandGroupTree(m_mainGroup->text(), m_group->text(), m_subGroup->text());
+    ExpandGroupTree(m_groups->mainGroup(), m_groups->group(), m_groups->subGroup());
     RefreshArticles();
     m_search->setFocus();
 }
@@ -1022,10 +807,7 @@ void TDlgSuchMArt::done(int result)
         m_selectedArticleNumber.clear();
         m_selectedRunningNumber.reset();
     }
-    for (QTableView *grid : {m_articleGrid, m_pieceGrid}) {
-        if (m_layoutLoaded.value(grid))
-            saveLayout(grid);
-    }
+    saveLayouts();
     saveSettings();
     QDialog::done(result);
 }

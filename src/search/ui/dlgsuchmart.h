@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <optional>
-#include <QHash>
 #include <memory>
 
 class QAbstractButton;
@@ -19,13 +18,14 @@ class QRadioButton;
 class QSpinBox;
 class QTableView;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace vk {
 
 class AppContext;
+class GroupTreePanel;
 class Query;
 class RecordTableModel;
+class SearchGridLayouts;
 
 // "Artikel auswählen": finds an article by search text, initial letter,
 // filters and the group tree, and hands back the inventory number of the
@@ -62,8 +62,6 @@ protected:
     void done(int result) override;
 
 private:
-    enum class TreeLevel { Top, MainGroup, Group, SubGroup };
-
     QWidget *buildButtonBar();
     QWidget *buildLetterBar();
     QWidget *buildSearchBar();
@@ -75,9 +73,7 @@ private:
 
     void restoreSettings();
     void saveSettings() const;
-    void saveLayout(QTableView *grid, bool force = false);
-    void applyStoredLayout(QTableView *grid);
-    QString layoutFile() const;
+    void saveLayouts();
 
     ArticleQueryOptions queryOptions() const;
     QList<IntelliSearchColumn> intelliColumns() const;
@@ -90,10 +86,7 @@ private:
     void chooseArticleKind(int index);
     void sortArticlesBy(int section);
     void sortPiecesBy(int section);
-    void groupNodeClicked(QTreeWidgetItem *item);
     void openTreeFromArticle();
-    void setGroupLabels(const QString &mainGroup, const QString &group, const QString &subGroup);
-    void updateGroupLabels();
     void showIntelliPanel(bool ticked, bool visible);
     void fillSearchIfEmpty();
 
@@ -107,9 +100,7 @@ private:
     QString m_selectedArticleNumber;
     std::optional<int> m_selectedRunningNumber;
     bool m_shownOnce = false;
-    bool m_applyingLayout = false;
-    QHash<QTableView *, bool> m_layoutChanged;
-    QHash<QTableView *, bool> m_layoutLoaded;
+    SearchGridLayouts *m_layouts;
 
     QPushButton *m_ok;
     QPushButton *m_cancel;
@@ -123,16 +114,8 @@ private:
     QRadioButton *m_stockKind[4];
     QComboBox *m_status;
     QCheckBox *m_onlyWithStock;
-    QLabel *m_mainGroup;
-    QLabel *m_group;
-    QLabel *m_subGroup;
-    QLabel *m_groupLine;
-    QLabel *m_subGroupLine;
     QButtonGroup *m_articleKindRadios;
-    QPushButton *m_openTree;
-    QPushButton *m_closeTree;
-    QCheckBox *m_useSelection;
-    QTreeWidget *m_tree;
+    GroupTreePanel *m_groups;
     QTableView *m_articleGrid;
     QLabel *m_count;
     QLineEdit *m_pieceArticle;
