@@ -77,6 +77,9 @@ public:
         return MsgResult::Cancel;
     }
     QString text() const { return m_text; }
+    // Forgets the last message: a worker that keeps its prompter clears it
+    // before each run, so that an old failure is not told again.
+    void clear() { m_text.clear(); }
 
 private:
     QString m_text;

@@ -198,6 +198,7 @@ void ProgressPage::refreshNow(ProgressTracker::Read read)
     Worker *worker = m_worker.get();
     QMetaObject::invokeMethod(m_workerContext, [self, worker, config, prefix, regional, progressCtx, read] {
         Result result;
+        worker->prompter.clear();
         if (Database *connection = worker->connect(config, prefix, regional, &result.error)) {
             try {
                 result.progress = worker->tracker.refresh(*connection, progressCtx, read);
