@@ -113,7 +113,6 @@ public:
     int fieldCount() const;
     QString fieldName(int index) const;
 
-    // The rows the last executed statement changed; 0 after opening a result.
     int rowsAffected() const { return m_rowsAffected; }
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
 
