@@ -203,8 +203,9 @@ TEST_P(RecountTest, AFailingSaveTakesBackReplacementBookingAndClearedMark)
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
 }
 
-// The look-up reads in a transaction of its own: a read that fails ends it,
-// so that the next save is a transaction of its own and reaches the others.
+// Where the look-up reads in a transaction of its own, a read that fails
+// ends it, so that the next save is a transaction of its own and reaches
+// the other stations.
 TEST_P(RecountTest, AFailingLookupLeavesNoTransactionOpen)
 {
     exec(QStringLiteral("DROP TABLE ~MARTFILBESTAND"));

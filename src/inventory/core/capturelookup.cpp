@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -156,23 +157,25 @@ void completeLookup(Query &query, CaptureLookup &result, const CaptureOptions &o
                                                    result.articleNumber);
 }
 
-// The reads of one look-up in one transaction, so that they see one state
-// and the connection pays one commit instead of one per statement: outside
-// a transaction Qt's Firebird driver starts and commits one for each
-// statement. Nothing is written, so a refused or failed begin or commit is
-// no error here: the reads then run as before. Ends the transaction
-// (rolled back) when a read throws.
+// The reads of one look-up in one transaction where the engine would
+// otherwise begin and commit one for each statement (Firebird, whose
+// commits write synchronously): one commit instead of one per read.
+// Nothing is written, so a refused or failed begin or commit is no error
+// here: the reads then run as before. Ends the transaction (rolled back)
+// when a read throws.
 class LookupTransaction
 {
 public:
     explicit LookupTransaction(Database &db, const CaptureOptions &options)
         : m_db(db)
     {
+        if (!db.dialect().statementsOutsideTransactionsCommit() || !db.transactionsRefused().isEmpty())
+            return;
         // The recount table may be created first: DDL ends a transaction on
         // some servers.
         if (!options.inventoryName.isEmpty())
             RecountStore(db).ensureTable();
-        m_open = db.transactionsRefused().isEmpty() && db.beginTransaction();
+        m_open = db.beginTransaction();
     }
     ~LookupTransaction()
     {
