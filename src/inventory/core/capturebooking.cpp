@@ -119,10 +119,11 @@ QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, cons
 
 QString currentBookingCondition(const SqlFormat &format, const QString &alias)
 {
-    // Most bookings are current ones: "+0" keeps the kind off its index,
-    // which Firebird and MariaDB would otherwise combine with the number's
-    // or article's index, reading every current booking of the store for
-    // each look-up (and MariaDB's update would lock them all).
+    // Most bookings are current ones: "+0" keeps the kind off its index.
+    // Otherwise Firebird combines it with the number's or article's index
+    // (it did with index statistics not yet computed), and MariaDB chose it
+    // on a store without statistics: each look-up and replacement then read
+    // the index entries of every current booking of the store.
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     return a + QStringLiteral("BUCHART+0=") + format.SqlInt(BookingKind::Current);
 }

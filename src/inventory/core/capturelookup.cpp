@@ -159,7 +159,8 @@ void completeLookup(Query &query, CaptureLookup &result, const CaptureOptions &o
 
 // The reads of one look-up in one transaction where the engine would
 // otherwise begin and commit one for each statement (Firebird, whose
-// commits write synchronously): one commit instead of one per read.
+// commits write synchronously with forced writes): one instead of one per
+// read.
 // Nothing is written, so a refused or failed begin or commit is no error
 // here: the reads then run as before. Ends the transaction (rolled back)
 // when a read throws.
