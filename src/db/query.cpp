@@ -144,7 +144,9 @@ void Query::openRaw()
     m_eof = m_empty;
     if (m_empty && m_query.lastError().isValid())
         raise(m_query.lastError());
-    m_rowsAffected = m_query.numRowsAffected();
+    // A result changes no rows; asking would cost Firebird's driver one more
+    // round trip to the server for every statement read.
+    m_rowsAffected = 0;
 }
 
 void Query::execRaw()

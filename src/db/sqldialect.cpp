@@ -324,6 +324,7 @@ public:
     }
     QString rowLimitClause(int rows) const override { return QStringLiteral("ROWS %1").arg(rows); }
     int indexedInListItems() const override { return 250; }
+    bool statementsOutsideTransactionsCommit() const override { return true; }
     QString lockRowsSelect(const QString &table, const QString &column, const QString &condition) const override
     {
         return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")

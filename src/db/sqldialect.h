@@ -75,6 +75,10 @@ public:
         return QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")
                + condition + QStringLiteral(" FOR UPDATE");
     }
+    // Whether every statement run outside a transaction costs one of its own
+    // on the server, begun and committed around it (Qt's Firebird driver
+    // does so): reads that belong together are then cheaper in one.
+    virtual bool statementsOutsideTransactionsCommit() const { return false; }
     // Written after ORDER BY: the statement returns at most that many rows.
     virtual QString rowLimitClause(int rows) const
     {

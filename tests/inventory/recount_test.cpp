@@ -1,5 +1,6 @@
 #include "capturefixture.h"
 
+#include "common/silentabort.h"
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqldialect.h"
@@ -155,6 +156,80 @@ TEST_P(RecountTest, RecountBookingReplacesTheEarlierCountAndClearsTheMark)
     ASSERT_EQ(saveCapturedBooking(saveQuery, booking(QStringLiteral("INV-100"), QStringLiteral("M-100"), 1, 8), false, false),
               CaptureSaveResult::Saved);
     EXPECT_EQ(store.recountBookings(), QSet<int>{recountProtNr});
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+}
+
+// A save that fails after it cancelled the earlier count and wrote the new
+// one takes all of it back: no half booking, the earlier count current, the
+// recount still asked for; the next save goes through.
+TEST_P(RecountTest, AFailingSaveTakesBackReplacementBookingAndClearedMark)
+{
+    // The table as the program creates it, with a rule that clearing a mark
+    // for the user "ABBRUCH" breaks.
+    const SqlDialect &d = db->dialect();
+    const auto text = [&d](int width) { return d.columnType(ColumnKind::Text, width); };
+    const QString date = d.columnType(ColumnKind::DateTime, 0);
+    exec(QStringLiteral("CREATE TABLE ~INVNACHZAEHL (INVENTURNAME %1, ARTNR %1, FILIALE %2, ANGEFORDERT_DATUM %3, "
+                        "ANGEFORDERT_ZEIT %4, ANGEFORDERT_VON %5, ERLEDIGT_DATUM %3, ERLEDIGT_ZEIT %4, ERLEDIGT_VON %5, "
+                        "ERLEDIGT_PROTNR %6, CONSTRAINT NZ_ABBRUCH CHECK (ERLEDIGT_VON <> 'ABBRUCH'))")
+             .arg(text(20), text(5), date, text(8), text(10), d.columnType(ColumnKind::Integer, 0)));
+    Query query(*db, QStringLiteral("qryInvErf"));
+    ASSERT_EQ(saveCapturedBooking(query, booking(QStringLiteral("INV-100"), QStringLiteral("M-100"), 1, 5), false, false),
+              CaptureSaveResult::Saved);
+    RecountStore store(*db);
+    ASSERT_EQ(store.request(kPeriodName, QString(), {QStringLiteral("M-100")}, QStringLiteral("CHEF"), requestMoment()), 1);
+
+    BookingRow failing = booking(QStringLiteral("INV-100"), QStringLiteral("M-100"), 1, 7);
+    failing.user = QStringLiteral("ABBRUCH");
+    EXPECT_THROW(saveCapturedBooking(query, failing, false, false), SilentAbort);
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_FALSE(db->inTransaction());
+    auto other = otherStation();
+    for (Database *station : {db.get(), other.get()}) {
+        Query q(*station, QStringLiteral("q"));
+        OpenSql(q, {QStringLiteral("select BUCHART, MENGE_MIETE from ~INVENTUR where INVENTARNR='INV-100' order by PROTNR")});
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.field(0).asString() + QLatin1Char('|') + q.field(1).asString();
+        EXPECT_EQ(rows, QStringList{QStringLiteral("1|5")});
+        EXPECT_TRUE(RecountStore(*station).isRequested(kPeriodName, QString(), QStringLiteral("M-100")));
+    }
+
+    prompter.clear();
+    ASSERT_EQ(saveCapturedBooking(query, booking(QStringLiteral("INV-100"), QStringLiteral("M-100"), 1, 7), false, false),
+              CaptureSaveResult::Saved);
+    EXPECT_EQ(bookingKinds(QStringLiteral("INV-100")), (QList<int>{4, 1}));
+    EXPECT_FALSE(RecountStore(*other).isRequested(kPeriodName, QString(), QStringLiteral("M-100")));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+}
+
+// Where the look-up reads in a transaction of its own, a read that fails
+// ends it, so that the next save is a transaction of its own and reaches
+// the other stations.
+TEST_P(RecountTest, AFailingLookupLeavesNoTransactionOpen)
+{
+    exec(QStringLiteral("DROP TABLE ~MARTFILBESTAND"));
+    Query query(*db, QStringLiteral("qryInvErf"));
+    CaptureOptions options{true, kBranch, false, false, kPeriodName};
+    EXPECT_THROW(lookUpCaptureNumber(query, QStringLiteral("INV-100"), options), SilentAbort);
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_FALSE(db->inTransaction());
+
+    prompter.clear();
+    BookingRow row = booking(QStringLiteral("INV-100"), QStringLiteral("M-100"), 1, 2);
+    row.branch = kBranch;
+    ASSERT_EQ(saveCapturedBooking(query, row, true, false), CaptureSaveResult::Saved);
+    EXPECT_FALSE(db->inTransaction());
+    auto other = otherStation();
+    Query seen(*other, QStringLiteral("q"));
+    OpenSql(seen, {QStringLiteral("select count(*) from ~INVENTUR where INVENTARNR='INV-100' and BUCHART=1")});
+    EXPECT_EQ(seen.field(0).asInteger(), 1);
+    // Without the broken read the look-up finds the piece and the booking.
+    const CaptureLookup found = lookUpCaptureNumber(query, QStringLiteral("INV-100"), CaptureOptions{});
+    EXPECT_TRUE(found.pieceFound);
+    ASSERT_TRUE(found.previousTotal.has_value());
+    EXPECT_DOUBLE_EQ(*found.previousTotal, 2);
+    EXPECT_FALSE(db->inTransaction());
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
 }
 

@@ -24,7 +24,7 @@ int countOf(Query &query, const QString &condition)
 
 QString scopedCondition(const SqlFormat &format, const BookingKey &key, const QString &branchScope)
 {
-    QString condition = bookingKeyCondition(format, key) + QStringLiteral(" and BUCHART=1");
+    QString condition = bookingKeyCondition(format, key) + QStringLiteral(" and ") + currentBookingCondition(format);
     if (!branchScope.isEmpty())
         condition += QStringLiteral(" and FILIALE=") + format.QuoteSqlString(branchScope);
     return condition;
@@ -109,9 +109,23 @@ QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, cons
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     if (!key.byArticle())
         return a + QStringLiteral("INVENTARNR=") + format.QuoteSqlString(key.inventoryNumber);
-    return QStringLiteral("(%1INVENTARNR=%2 or %1INVENTARNR is null) and %1ARTNR=%3 and coalesce(%1LFDNR, 0)=%4")
+    // The empty number as an expression: every booking of a quantity article
+    // carries it, so the number's index would add nearly all of those rows
+    // to the article's few.
+    return QStringLiteral("coalesce(%1INVENTARNR, %2)=%2 and %1ARTNR=%3 and coalesce(%1LFDNR, 0)=%4")
         .arg(a, format.QuoteSqlString(QString()), format.QuoteSqlString(key.articleNumber),
              format.SqlInt(key.runningNumber));
+}
+
+QString currentBookingCondition(const SqlFormat &format, const QString &alias)
+{
+    // Most bookings are current ones: "+0" keeps the kind off its index.
+    // Otherwise Firebird combines it with the number's or article's index
+    // (it did with index statistics not yet computed), and MariaDB chose it
+    // on a store without statistics: each look-up and replacement then read
+    // the index entries of every current booking of the store.
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return a + QStringLiteral("BUCHART+0=") + format.SqlInt(BookingKind::Current);
 }
 
 QString duplicateBranchScope(bool multiStore, const QString &branch)

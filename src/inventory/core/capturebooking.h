@@ -80,6 +80,10 @@ struct BookingKey
 // alias in the statement, or empty.
 QString bookingKeyCondition(const SqlFormat &format, const BookingKey &key, const QString &alias = QString());
 
+// The condition that takes only current bookings (kind 1), written so that
+// the server looks rows up by the key's index, not by the kind's.
+QString currentBookingCondition(const SqlFormat &format, const QString &alias = QString());
+
 // The branch condition of the duplicate hint and the replacement: with
 // several stores they look at the chosen branch, in single-store mode at
 // every branch (the branch combo is hidden there). Empty for all branches.

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "db/queryops.h"
+#include "db/sqldialect.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -156,6 +157,47 @@ void completeLookup(Query &query, CaptureLookup &result, const CaptureOptions &o
                                                    result.articleNumber);
 }
 
+// The reads of one look-up in one transaction where the engine would
+// otherwise begin and commit one for each statement (Firebird, whose
+// commits write synchronously with forced writes): one instead of one per
+// read.
+// Nothing is written, so a refused or failed begin or commit is no error
+// here: the reads then run as before. Ends the transaction (rolled back)
+// when a read throws.
+class LookupTransaction
+{
+public:
+    explicit LookupTransaction(Database &db, const CaptureOptions &options)
+        : m_db(db)
+    {
+        if (!db.dialect().statementsOutsideTransactionsCommit() || !db.transactionsRefused().isEmpty())
+            return;
+        // The recount table may be created first: DDL ends a transaction on
+        // some servers.
+        if (!options.inventoryName.isEmpty())
+            RecountStore(db).ensureTable();
+        m_open = db.beginTransaction();
+    }
+    ~LookupTransaction()
+    {
+        if (m_open)
+            m_db.rollbackTransaction();
+    }
+    LookupTransaction(const LookupTransaction &) = delete;
+    LookupTransaction &operator=(const LookupTransaction &) = delete;
+
+    void end()
+    {
+        if (m_open)
+            m_db.commitTransaction();
+        m_open = false;
+    }
+
+private:
+    Database &m_db;
+    bool m_open = false;
+};
+
 // The article of the number, counted without a piece row; false when there is none.
 bool findArticle(Query &query, const QString &number, CaptureLookup &result)
 {
@@ -186,12 +228,14 @@ CaptureLookup lookUpCaptureNumber(Query &query, const QString &number, const Cap
     if (comparedLength(number) > kPieceNumberLength)
         return result;
 
+    LookupTransaction transaction(query.database(), options);
     if (findPiece(query, number))
         takePiece(query, result);
     query.close();
     if (!result.pieceFound)
         findArticle(query, number, result);
     completeLookup(query, result, options);
+    transaction.end();
     return result;
 }
 
@@ -206,6 +250,7 @@ CaptureLookup lookUpCaptureArticle(Query &query, const QString &articleNumber, s
     QString sql = QStringLiteral("select * from ~MARTEINZ where ARTNR=") + format.QuoteSqlString(articleNumber);
     if (runningNumber)
         sql += QStringLiteral(" and LFDNR=") + format.SqlInt(*runningNumber);
+    LookupTransaction transaction(query.database(), options);
     OpenSql(query, {sql + QStringLiteral(" order by LFDNR")});
     if (!query.isEmpty())
         takePiece(query, result);
@@ -213,6 +258,7 @@ CaptureLookup lookUpCaptureArticle(Query &query, const QString &articleNumber, s
     if (!result.pieceFound)
         findArticle(query, articleNumber, result);
     completeLookup(query, result, options);
+    transaction.end();
     return result;
 }
 

@@ -238,8 +238,8 @@ bool RecountStore::clearForBooking(Query &query, const BookingRow &row, bool mul
         return false;
     // The booking just written: the article is locked for this transaction
     // and the replacement left it the only current one of its key.
-    QString bookingCondition = bookingKeyCondition(f, BookingKey::of(row)) + QStringLiteral(" and BUCHART=")
-                               + f.SqlInt(BookingKind::Current) + QStringLiteral(" and FILIALE=")
+    QString bookingCondition = bookingKeyCondition(f, BookingKey::of(row)) + QStringLiteral(" and ")
+                               + currentBookingCondition(f) + QStringLiteral(" and FILIALE=")
                                + f.QuoteSqlString(row.branch);
     OpenSql(query, {QStringLiteral("select max(PROTNR) AS PROTNR from ~INVENTUR where ") + bookingCondition});
     const int protocolNumber = query.field(QStringLiteral("PROTNR")).asInteger();
