@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/preference.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,6 +12,11 @@ namespace vk {
 // The section of the per-user settings file that keeps the grids' column
 // layouts, one key per grid.
 inline const QString kGridLayoutSection = QStringLiteral("VkInventurGrdProt");
+// The key of one grid's layout in that section.
+inline Preference<QString> gridLayoutKey(const QString &grid)
+{
+    return {kGridLayoutSection, grid, QString()};
+}
 
 // The widths a stored column layout may give a column; anything outside
 // comes from a damaged file.

@@ -34,8 +34,8 @@ namespace vk {
 
 namespace {
 
-const QString kMainGroupKey = QStringLiteral("cboProtFilterObergruppe");
-const QString kLayoutKey = QStringLiteral("Columns");
+const Preference<int> kMainGroupKey{kInvSettingsSection, QStringLiteral("cboProtFilterObergruppe"), 0};
+const Preference<QString> kLayoutKey = gridLayoutKey(QStringLiteral("Columns"));
 
 const QString kRefreshText = QStringLiteral("Anzeige aktualisieren");
 const QString kRefreshHint = QStringLiteral("Anzeige aktualisieren (F5)");
@@ -399,15 +399,15 @@ void ProtocolPage::startupListsReady()
 
 void ProtocolPage::restoreSettings(const ProfileFile &settings)
 {
-    const int index = settings.readInteger(kInvSettingsSection, kMainGroupKey, 0);
+    const int index = kMainGroupKey.read(settings);
     m_mainGroup->setCurrentIndex(index >= 0 && index < m_mainGroup->count() ? index : 0);
-    applyColumnLayout(settings.readString(kGridLayoutSection, kLayoutKey));
+    applyColumnLayout(kLayoutKey.read(settings));
 }
 
 void ProtocolPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeInteger(kInvSettingsSection, kMainGroupKey, qMax(0, m_mainGroup->currentIndex()));
-    settings.writeString(kGridLayoutSection, kLayoutKey, columnLayout());
+    kMainGroupKey.write(settings, qMax(0, m_mainGroup->currentIndex()));
+    kLayoutKey.write(settings, columnLayout());
 }
 
 // "FIELD,width" in the order the columns are shown.

@@ -50,7 +50,7 @@ void replaceMissingArticleBooking(Query &query, const ImportDifference &row, con
 {
     const SqlFormat &f = query.database().format();
     OpenSql(query, {QStringLiteral("select PROTNR from ~INVENTUR where ARTNR=") + f.QuoteSqlString(row.artnr)
-                    + QStringLiteral(" and BUCHART=1 and FILIALE=") + f.QuoteSqlString(row.branch)
+                    + QStringLiteral(" and BUCHART+0=1 and FILIALE=") + f.QuoteSqlString(row.branch)
                     + QStringLiteral(" and INVENTURNAME=") + f.QuoteSqlString(inventoryName)});
     const int protnr = query.eof() ? 0 : query.field(QStringLiteral("PROTNR")).asInteger();
     ResetQuery(query);

@@ -39,7 +39,9 @@ Quantities takeOverEarlierCounts(Query &query, const BookingKey &key, const QStr
     QString ofNumber = bookingKeyCondition(f, key);
     if (!branchScope.isEmpty())
         ofNumber += QStringLiteral(" and FILIALE=") + f.QuoteSqlString(branchScope);
-    ofNumber += QStringLiteral(" and BUCHART=");
+    // "+0" keeps the server on the number's index: with the booking kind's
+    // index merged in, MariaDB locks every current booking of the store.
+    ofNumber += QStringLiteral(" and BUCHART+0=");
     const QString current = ofNumber + f.SqlInt(BookingKind::Current);
     const QString claimed = ofNumber + f.SqlInt(BookingKind::BeingTakenOver);
     Quantities earlier;

@@ -23,7 +23,7 @@ namespace vk {
 namespace {
 
 // The grid layout lives beside the protocol grid's, under its own key.
-const QString kLayoutKey = QStringLiteral("grdDekDiff");
+const Preference<QString> kLayoutKey = gridLayoutKey(QStringLiteral("grdDekDiff"));
 const QString kMenuButton = QStringLiteral("btnMenDekDiff");
 
 QVariant dekDifference(const RowValue &row)
@@ -198,12 +198,12 @@ void DekDifferencesPage::applyAccessRestrictions(const MenuRestrictions &restric
 
 void DekDifferencesPage::restoreSettings(const ProfileFile &settings)
 {
-    applyColumnLayout(settings.readString(kGridLayoutSection, kLayoutKey));
+    applyColumnLayout(kLayoutKey.read(settings));
 }
 
 void DekDifferencesPage::saveSettings(ProfileFile &settings) const
 {
-    settings.writeString(kGridLayoutSection, kLayoutKey, columnLayout());
+    kLayoutKey.write(settings, columnLayout());
 }
 
 // "FIELD,width" in the order the columns are shown.
