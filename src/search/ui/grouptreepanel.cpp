@@ -53,7 +53,7 @@ GroupTreePanel::GroupTreePanel(QWidget *parent)
     m_fromArticle = new QPushButton(QStringLiteral("Aus Artikel"), this);
     m_fromArticle->setObjectName(QStringLiteral("btnOpenbaumAusArtikel"));
     m_fromArticle->setToolTip(
-        QStringLiteral("Artikelbaum aus selektiertem Artikel öffnen, alle Atikel dieser Gruppe anzeigen"));
+        QStringLiteral("Artikelbaum aus selektiertem Artikel öffnen, alle Artikel dieser Gruppe anzeigen"));
     m_fromArticle->setAutoDefault(false);
     m_collapse = new QPushButton(QStringLiteral("Zuklappen"), this);
     m_collapse->setObjectName(QStringLiteral("btnCloseBaum"));
