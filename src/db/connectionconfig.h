@@ -17,6 +17,8 @@ struct ConnectionConfig
     QString user;
     QString password;
     QString options;      // extra driver connect options
+
+    friend bool operator==(const ConnectionConfig &, const ConnectionConfig &) = default;
 };
 
 } // namespace vk

@@ -47,13 +47,8 @@ struct ProgressPage::Worker
     Database *connect(const ConnectionConfig &config, const QString &prefix, const RegionalSettings &regional,
                       QString *error)
     {
-        if (connection) {
-            const ConnectionConfig &open = connection->config();
-            if (open.type != config.type || open.driver != config.driver || open.host != config.host
-                || open.port != config.port || open.databaseName != config.databaseName || open.user != config.user
-                || open.password != config.password || open.options != config.options)
-                connection.reset();
-        }
+        if (connection && connection->config() != config)
+            connection.reset();
         if (!connection) {
             tracker = ProgressTracker();
             auto fresh = std::make_unique<Database>(QStringLiteral("dbVARNIK_Fortschritt_")
