@@ -7,6 +7,7 @@
 #include "common/prompter.h"
 #include "common/silentabort.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QRandomGenerator>
@@ -154,7 +155,9 @@ void RetryOnLockConflict(Database &db, const std::function<void()> &action)
         ~RetryScope() { --db.m_lockRetries; }
         Database &db;
     };
-    for (int attempt = 1; attempt < kLockConflictAttempts; ++attempt) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 1; attempt < kLockConflictAttempts || clock.elapsed() < kLockConflictPatienceMs; ++attempt) {
         try {
             RetryScope scope(db);
             action();
@@ -164,7 +167,7 @@ void RetryOnLockConflict(Database &db, const std::function<void()> &action)
         }
         // The other workstation finishes first. Pauses that grow and vary
         // keep stations that met from meeting again at once.
-        const int pause = qMin(10 << (attempt - 1), 160);
+        const int pause = qMin(10 << qMin(attempt - 1, 4), 160);
         QThread::msleep(pause + QRandomGenerator::global()->bounded(pause));
     }
     action();

@@ -109,13 +109,18 @@ public:
     const char *what() const noexcept override { return "lock conflict"; }
 };
 
-// How often RetryOnLockConflict runs an action at most.
+// RetryOnLockConflict runs an action at least this often, and for at least
+// this long, before it gives up.
 inline constexpr int kLockConflictAttempts = 10;
+inline constexpr int kLockConflictPatienceMs = 6000;
 
 // Runs an action that is one transaction of its own. When the server ends
 // it for a lock conflict with another workstation, it runs again after a
-// short pause, up to kLockConflictAttempts times in all; the last attempt
-// reports its error as usual.
+// short pause, until it has run kLockConflictAttempts times and
+// kLockConflictPatienceMs have passed; the last attempt reports its error
+// as usual. The time matters where conflicts come quickly and one after
+// another: Firebird reports one as soon as the other station commits, so
+// a long take-over can end ten short attempts of a capture in a second.
 // Inside a transaction that began before, the action runs once: the
 // conflict has undone more than the action.
 void RetryOnLockConflict(Database &db, const std::function<void()> &action);

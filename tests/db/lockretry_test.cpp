@@ -5,6 +5,7 @@
 #include "db/sqldialect.h"
 #include "support/testdatabases.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -152,8 +153,8 @@ std::vector<DatabaseType> enginesWithLockTimeout()
 
 } // namespace
 
-// A row held longer than all attempts: the last one reports the engine's
-// error once and ends the action; nothing was written.
+// A row held longer than all attempts and the patience: the last one
+// reports the engine's error once and ends the action; nothing was written.
 TEST_P(LockTimeout, LastAttemptReportsTheConflict)
 {
     waitForLocksAtMost(GetParam() == DatabaseType::MySql ? 1000 : 200);
@@ -161,9 +162,12 @@ TEST_P(LockTimeout, LastAttemptReportsTheConflict)
     ASSERT_EQ(holder.waitUntilHeld(), QString());
 
     int attempts = 0;
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_THROW(RetryOnLockConflict(*db, [&] { renameRow(attempts); }), SilentAbort);
-    EXPECT_EQ(attempts, kLockConflictAttempts);
-    EXPECT_EQ(db->lockConflictsRetried(), kLockConflictAttempts - 1);
+    EXPECT_GE(clock.elapsed(), kLockConflictPatienceMs);
+    EXPECT_GE(attempts, kLockConflictAttempts);
+    EXPECT_EQ(db->lockConflictsRetried(), attempts - 1);
     EXPECT_EQ(prompter.shown.size(), 1u);
     EXPECT_FALSE(db->inTransaction());
     holder.finish();
