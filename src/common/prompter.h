@@ -71,17 +71,20 @@ public:
 class KeptMessagePrompter : public UnattendedPrompter
 {
 public:
-    MsgResult message(MsgIcon, const QString &text, MsgButtons, const QString &) override
+    MsgResult message(MsgIcon icon, const QString &text, MsgButtons, const QString &) override
     {
+        m_icon = icon;
         m_text = text;
         return MsgResult::Cancel;
     }
     QString text() const { return m_text; }
+    MsgIcon icon() const { return m_icon; }
     // Forgets the last message: a worker that keeps its prompter clears it
     // before each run, so that an old failure is not told again.
     void clear() { m_text.clear(); }
 
 private:
+    MsgIcon m_icon = MsgIcon::Warning;
     QString m_text;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <atomic>
 #include <functional>
 
 class QLabel;
@@ -25,6 +26,15 @@ public:
     void step();
     bool cancelRequested() const { return m_cancelRequested; }
 
+    // Runs work in a thread of its own, so that the windows answer while it
+    // waits for the database: work calls the step it is given once per
+    // record, from its thread; this thread shows the count and the window
+    // after the delay, and meanwhile lets no input through to the windows
+    // below. Cancelling ends the work at its next step. What the work
+    // throws is thrown here once it has ended.
+    // The work must not touch widgets or this thread's database connection.
+    void runInThread(const std::function<void(const std::function<void()> &step)> &work);
+
 public Q_SLOTS:
     // Escape and the window's close button cancel as well.
     void reject() override;
@@ -37,7 +47,7 @@ private:
     QElapsedTimer m_sinceUpdate;
     int m_showAfterMs;
     qint64 m_steps = 0;
-    bool m_cancelRequested = false;
+    std::atomic<bool> m_cancelRequested = false;
 };
 
 } // namespace vk

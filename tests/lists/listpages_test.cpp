@@ -233,6 +233,34 @@ TEST_P(ListPages, CancelledListLeavesThePreviousDocument)
         EXPECT_FALSE(w->objectName() == QLatin1String("dlgFortschritt") && w->isVisible());
 }
 
+// The list is written on a connection of its own in another thread: a
+// failing statement there is told once, here, and the shown list stays.
+TEST_P(ListPages, AFailingListIsToldOnceAndLeavesThePreviousDocument)
+{
+    CountListPage page(*ctx);
+    page.startupListsReady();
+    page.show();
+    auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
+    auto *refresh = child<QPushButton>(&page, "btnAnzZaehlliste");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    const QString shown = viewer->toPlainText();
+    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
+    ASSERT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+
+    exec(QStringLiteral("drop table ~MART"));
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown.at(0).icon, MsgIcon::Warning);
+    EXPECT_TRUE(prompter.lastText().startsWith(QStringLiteral("Beim Lesen aus der Datenbank ist ein Fehler aufgetreten.")))
+        << prompter.lastText().toStdString();
+    EXPECT_EQ(viewer->toPlainText(), shown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(child<QLabel>(&page, "labListeWarten")->isVisible());
+    // The page's own connection was not the one that failed.
+    EXPECT_FALSE(ctx->db().connectionLost());
+    EXPECT_FALSE(ctx->db().inTransaction());
+}
+
 // A whole-store list: the first screen comes before the rest is read, and
 // the page answers, finds and scrolls while and after the rest comes in.
 TEST_P(ListPages, LongListIsShownWhileItIsRead)

@@ -424,8 +424,6 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
     QCoreApplication::processEvents();
     HtmlViewer *viewer = page.viewer();
 
-    qint64 statements = 0;
-    ctx.db().setBusyHook([&statements](bool busy) { statements += busy ? 1 : 0; });
     QElapsedTimer clock;
     double firstScreen = -1;
     double written = -1;
@@ -474,7 +472,9 @@ Measured runDisplay(Variant variant, const BenchStores &stores, Prompter &prompt
                  "Schreiben %.0f ms, bis %.0f ms)\n",
                  viewer->rowCount(), static_cast<long long>(QFileInfo(viewer->fileName()).size() / 1024), written,
                  firstScreen, complete, longestPause, longestPauseEnd, longestPauseShown, longestPauseShownEnd);
-    return {firstScreen, statements};
+    // The page writes the list on a connection of its own: its statements
+    // are not counted here.
+    return {firstScreen, 0};
 }
 
 // --- the take-over

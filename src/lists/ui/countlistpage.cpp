@@ -176,8 +176,8 @@ void CountListPage::btnAnzZaehllisteClick()
         Query query(context().db(), QStringLiteral("qryParam"));
         o.blindCount = blindCountingFor(query, context().user.accessLevel);
     }
-    generate([this, &o](const ListContext &list) {
-        return WriteCountList(context().db(), context().prompter(), list, o);
+    generate([&o](Database &db, Prompter &prompter, const ListContext &list) {
+        return WriteCountList(db, prompter, list, o);
     });
 }
 

@@ -244,8 +244,8 @@ DifferenceListOptions DifferenceListPage::options() const
 void DifferenceListPage::btnAnzDiffListeClick()
 {
     const DifferenceListOptions o = options();
-    generate([this, &o](const ListContext &list) {
-        return WriteDifferenceList(context().db(), context().prompter(), list, o);
+    generate([&o](Database &db, Prompter &prompter, const ListContext &list) {
+        return WriteDifferenceList(db, prompter, list, o);
     });
 }
 

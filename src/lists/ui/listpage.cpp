@@ -5,6 +5,7 @@
 #include "common/profilefile.h"
 #include "common/prompter.h"
 #include "common/silentabort.h"
+#include "db/database.h"
 #include "previewform.h"
 #include "htmlviewer.h"
 #include "lists/core/listexport.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -76,11 +78,14 @@ void ListPage::setOptionArea(QWidget *options)
     body()->insertWidget(0, options);
 }
 
-void ListPage::generate(const std::function<QString(const ListContext &)> &write)
+void ListPage::generate(const ListWrite &write)
 {
-    ListContext list = listContextFrom(context());
+    const ListContext list = listContextFrom(context());
+    const Database &db = context().db();
+    const ConnectionConfig config = db.config();
+    const QString prefix = db.tablePrefix();
+    const RegionalSettings regional = db.regional();
     RunProgress progress(window(), m_waitText->text(), context().progressDelayMs);
-    list.progress = progress.callback();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_waitText->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -94,16 +99,37 @@ void ListPage::generate(const std::function<QString(const ListContext &)> &write
         }
     };
     QString written;
+    // No window may open in the list's thread: its messages wait for the end.
+    KeptMessagePrompter kept;
     try {
         const Restore restore{m_waitText};
-        written = write(list);
+        progress.runInThread([&](const std::function<void()> &step) {
+            Database connection(QStringLiteral("dbVARNIK_Liste_") + QUuid::createUuid().toString(QUuid::Id128));
+            connection.setPrompter(&kept);
+            if (!connection.open(config)) {
+                kept.error(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.\n\n")
+                           + connection.lastError());
+                throw SilentAbort();
+            }
+            connection.setTablePrefix(prefix);
+            connection.setRegionalSettings(regional);
+            ListContext own = list;
+            own.progress = step;
+            written = write(connection, kept, own);
+        });
     } catch (const ListWriteError &e) {
         context().prompter().error(e.message());
         return;
     } catch (const RunCancelled &) {
         // Ended here, not in the event dispatch: the previous list stays.
         return;
+    } catch (const SilentAbort &) {
+        if (!kept.text().isEmpty())
+            context().prompter().message(kept.icon(), kept.text());
+        return;
     }
+    if (!kept.text().isEmpty())
+        context().prompter().message(kept.icon(), kept.text());
     if (!written.isEmpty())
         ShowListFile(m_viewer, written);
 }

@@ -11,7 +11,9 @@ class QLabel;
 
 namespace vk {
 
+class Database;
 class HtmlViewer;
+class Prompter;
 
 // The list context of the run: its folders, the top bar's branch, the mode
 // and the period.
@@ -44,8 +46,10 @@ protected:
     // A drop-down of the option area.
     static QComboBox *optionDropDown(QWidget *parent, const QString &name, const QStringList &items = {},
                                const QString &hint = {});
-    // Runs a list operation; the written file is shown in the viewer.
-    void generate(const std::function<QString(const ListContext &)> &write);
+    // Runs a list operation in a thread of its own on a connection of its
+    // own, while the window answers; the written file is shown in the viewer.
+    using ListWrite = std::function<QString(Database &db, Prompter &prompter, const ListContext &list)>;
+    void generate(const ListWrite &write);
     // Prints the viewer's document through the preview.
     void printList();
     // "Exportieren…" in the title bar before "Zurück": saves the viewer's

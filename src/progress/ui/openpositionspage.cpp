@@ -42,8 +42,8 @@ OpenPositionsPage::OpenPositionsPage(AppContext &ctx, const OpenPositionsFilter 
 void OpenPositionsPage::btnAnzOffenClick()
 {
     m_filter.barcodes = m_barcodes->isChecked();
-    generate([this](const ListContext &list) {
-        return WriteOpenPositionsList(context().db(), context().prompter(), list, m_filter);
+    generate([filter = m_filter](Database &db, Prompter &prompter, const ListContext &list) {
+        return WriteOpenPositionsList(db, prompter, list, filter);
     });
 }
 

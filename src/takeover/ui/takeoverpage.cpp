@@ -287,8 +287,8 @@ void TakeOverPage::btnInvUernehmenListeErzeugenClick()
 {
     const TakeOverListOptions options = listOptions();
     QString written;
-    generate([this, &options, &written](const ListContext &list) {
-        written = BuildTakeOverList(context().db(), context().prompter(), list, options);
+    generate([&options, &written](Database &db, Prompter &prompter, const ListContext &list) {
+        written = BuildTakeOverList(db, prompter, list, options);
         return written;
     });
     // Only a list the user can read opens the way to the take-over.
