@@ -207,32 +207,42 @@ namespace {
 // answers input in between.
 constexpr int kTurnMs = 15;
 
+} // namespace
+
 // The list is read from a copy of its own while it is shown: the list
 // writer replaces its file in one step, which Windows refuses while the
 // file is open, and another list may be written to the same file (the
 // count list and the take-over protocol share one) while each viewer keeps
 // the document it loaded.
-std::unique_ptr<QTemporaryFile> copyForShowing(const QString &filePath)
+
+ListCopy::~ListCopy()
 {
-    QFile source(filePath);
-    if (!source.open(QIODevice::ReadOnly))
+    QFile::remove(m_fileName);
+}
+
+std::unique_ptr<ListCopy> CopyListForShowing(const QString &filePath)
+{
+    if (!QFileInfo::exists(filePath))
         return nullptr;
     QString folder = QFileInfo(filePath).absolutePath();
     if (!QFileInfo(folder).isWritable())
         folder = QDir::tempPath();
-    auto copy = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("vkanzeige-XXXXXX.htm")));
-    if (!copy->open())
-        return nullptr;
-    QByteArray block;
-    while (!(block = source.read(1 << 20)).isEmpty()) {
-        if (copy->write(block) != block.size())
+    // A free name; the copy itself is the system's (copy-on-write where the
+    // file system has it), far quicker for a whole store's list than
+    // reading and writing it here.
+    QString name;
+    {
+        QTemporaryFile reserve(QDir(folder).filePath(QStringLiteral("vkanzeige-XXXXXX.htm")));
+        if (!reserve.open())
             return nullptr;
+        name = reserve.fileName();
     }
-    copy->close();
-    return copy;
+    if (!QFile::copy(filePath, name)) {
+        QFile::remove(name);
+        return nullptr;
+    }
+    return std::make_unique<ListCopy>(name);
 }
-
-} // namespace
 
 HtmlViewer::HtmlViewer(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -254,7 +264,7 @@ HtmlViewer::HtmlViewer(QWidget *parent)
 
 HtmlViewer::~HtmlViewer() = default;
 
-bool HtmlViewer::loadFile(const QString &filePath)
+bool HtmlViewer::loadFile(const QString &filePath, std::unique_ptr<ListCopy> copy)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -268,7 +278,7 @@ bool HtmlViewer::loadFile(const QString &filePath)
     m_document = m_ownDocument.get();
     m_document->clear();
     m_layout.close();
-    m_shown = copyForShowing(filePath);
+    m_shown = copy ? std::move(copy) : CopyListForShowing(filePath);
     if (m_shown && m_layout.open(m_shown->fileName())) {
         m_fileName = m_shown->fileName();
         m_layout.setViewportWidth(viewport()->width());
@@ -570,9 +580,9 @@ void HtmlViewer::wheelEvent(QWheelEvent *event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void ShowListFile(HtmlViewer *viewer, const QString &filePath)
+void ShowListFile(HtmlViewer *viewer, const QString &filePath, std::unique_ptr<ListCopy> copy)
 {
-    viewer->loadFile(filePath);
+    viewer->loadFile(filePath, std::move(copy));
     viewer->verticalScrollBar()->setValue(0);
 }
 

@@ -9,7 +9,6 @@
 
 class QPrinter;
 class QTextDocument;
-class QTemporaryFile;
 class QTimer;
 
 namespace vk {
@@ -32,6 +31,23 @@ QString asBrowsersReadIt(const QString &html);
 // in on the event loop while the window answers; only the rows in view are
 // held. Rows are selected with the mouse or found by their text, and copied
 // as text with the cells separated by tabs.
+// A copy of a list file that a viewer shows from; removed with it.
+class ListCopy
+{
+public:
+    explicit ListCopy(const QString &fileName)
+        : m_fileName(fileName)
+    {
+    }
+    ~ListCopy();
+    ListCopy(const ListCopy &) = delete;
+    ListCopy &operator=(const ListCopy &) = delete;
+    QString fileName() const { return m_fileName; }
+
+private:
+    QString m_fileName;
+};
+
 class HtmlViewer : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -40,8 +56,9 @@ public:
     explicit HtmlViewer(QWidget *parent = nullptr);
     ~HtmlViewer() override;
 
-    // Loads the file; false (and the old document stays) when it cannot be read.
-    bool loadFile(const QString &filePath);
+    // Loads the file; false (and the old document stays) when it cannot be
+    // read. A list is shown from the copy given, or else from one made here.
+    bool loadFile(const QString &filePath, std::unique_ptr<ListCopy> copy = {});
     // The file shown: a list is shown from a copy of the file loaded.
     QString fileName() const { return m_fileName; }
 
@@ -105,7 +122,7 @@ private:
     void setDocumentWidth();
 
     QString m_fileName;
-    std::unique_ptr<QTemporaryFile> m_shown;
+    std::unique_ptr<ListCopy> m_shown;
     ListScreenLayout m_layout;
     std::unique_ptr<QTextDocument> m_ownDocument;
     QTextDocument *m_document;
@@ -117,8 +134,13 @@ private:
     bool m_followEnd = false;
 };
 
-// Shows the list file in the viewer, scrolled to the top.
-void ShowListFile(HtmlViewer *viewer, const QString &filePath);
+// Shows the list file in the viewer, scrolled to the top, from the copy
+// given or else from one made here.
+void ShowListFile(HtmlViewer *viewer, const QString &filePath, std::unique_ptr<ListCopy> copy = {});
+// The viewer's own copy of a list file, so that what it shows stays when
+// the list file is written anew; nullptr when it cannot be made. Made in
+// any thread, for the viewer's.
+std::unique_ptr<ListCopy> CopyListForShowing(const QString &filePath);
 // Puts the text on the clipboard as plain text.
 void CopyTextToClipboard(const QString &text);
 

@@ -101,6 +101,7 @@ void ListPage::generate(const ListWrite &write)
     QString written;
     // No window may open in the list's thread: its messages wait for the end.
     KeptMessagePrompter kept;
+    std::unique_ptr<ListCopy> shownCopy;
     try {
         const Restore restore{m_waitText};
         progress.runInThread([&](const std::function<void()> &step) {
@@ -116,6 +117,10 @@ void ListPage::generate(const ListWrite &write)
             ListContext own = list;
             own.progress = step;
             written = write(connection, kept, own);
+            // A whole store's list is large: its copy for the viewer is made
+            // here too.
+            if (!written.isEmpty())
+                shownCopy = CopyListForShowing(written);
         });
     } catch (const ListWriteError &e) {
         context().prompter().error(e.message());
@@ -131,7 +136,7 @@ void ListPage::generate(const ListWrite &write)
     if (!kept.text().isEmpty())
         context().prompter().message(kept.icon(), kept.text());
     if (!written.isEmpty())
-        ShowListFile(m_viewer, written);
+        ShowListFile(m_viewer, written, std::move(shownCopy));
 }
 
 void ListPage::printList()
