@@ -2,6 +2,7 @@ vk_add_test(test_lists
   SOURCES
     listsfixture.h listsfixture.cpp
     listwriter_test.cpp
+    textpool_test.cpp
     listexport_test.cpp
     orderedtasks_test.cpp
     listdocuments_test.cpp

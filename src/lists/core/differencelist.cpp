@@ -152,6 +152,7 @@ public:
                             QStringLiteral("fett"));
         m_writer.WriteLine(QStringLiteral("</tr>"));
         WriteDifferenceHeader();
+        m_data.articlesDone();
         m_data.forEachCurrentBooking([this](const CurrentBooking &booking) {
             if (!booking.hasPiece)
                 writeBookingWithoutArticle(booking);

@@ -3,11 +3,13 @@
 #include "db/database.h"
 #include "db/queryops.h"
 #include "db/sqlformat.h"
+#include "inventory/core/capturebooking.h"
 #include "piecegroups.h"
 
 #include <QSet>
 #include <algorithm>
 #include <limits>
+
 
 namespace vk {
 
@@ -438,12 +440,78 @@ void PerArticleListData::forEachCurrentBooking(const std::function<void(const Cu
 
 // --- all articles at once
 
+namespace {
+
+// Period bookings by a text key, the first one added under a key counting.
+// A whole store's list keeps hundreds of thousands of them: the keys are
+// pooled, the batch numbers kept once each, and a booking takes a few
+// dozen bytes.
+class BookingTable
+{
+public:
+    bool contains(QStringView key) const { return m_entries.contains(key); }
+    // False when the key has a booking already.
+    bool add(QStringView key, const PeriodBooking &booking)
+    {
+        if (m_entries.contains(key))
+            return false;
+        Entry entry;
+        entry.rental = booking.rental;
+        entry.sale = booking.sale;
+        entry.date = booking.date;
+        entry.batch = booking.batchNull ? -1 : batchIndex(booking.batch);
+        m_entries.insert(m_keys.intern(key), entry);
+        return true;
+    }
+    std::optional<PeriodBooking> find(QStringView key) const
+    {
+        const auto found = m_entries.constFind(key);
+        if (found == m_entries.constEnd())
+            return std::nullopt;
+        PeriodBooking booking;
+        booking.rental = found->rental;
+        booking.sale = found->sale;
+        booking.date = found->date;
+        booking.batchNull = found->batch < 0;
+        if (!booking.batchNull)
+            booking.batch = m_batches.at(found->batch);
+        return booking;
+    }
+
+private:
+    struct Entry
+    {
+        double rental = 0;
+        double sale = 0;
+        QDateTime date;
+        qint32 batch = -1; // index into m_batches; -1 for null
+    };
+
+    qint32 batchIndex(const QString &batch)
+    {
+        const auto found = m_batchIndex.constFind(batch);
+        if (found != m_batchIndex.constEnd())
+            return *found;
+        const auto index = qint32(m_batches.size());
+        m_batches << batch;
+        m_batchIndex.insert(batch, index);
+        return index;
+    }
+
+    TextPool m_keys;
+    QHash<QStringView, Entry> m_entries;
+    QStringList m_batches;
+    QHash<QString, qint32> m_batchIndex;
+};
+
+} // namespace
+
 struct PrefetchedListData::Bookings
 {
     // The first booking in the period by the number of the piece it matches.
-    std::optional<QHash<QString, PeriodBooking>> byNumber;
+    std::optional<BookingTable> byNumber;
     // The first booking in the period without number, by article and running number.
-    std::optional<QHash<QString, PeriodBooking>> byArticle;
+    std::optional<BookingTable> byArticle;
 };
 
 // The pieces of the articles as the list asks for them: read group by
@@ -555,9 +623,11 @@ void PrefetchedListData::openPieces()
         if (!m_ctx.branch.isEmpty())
             counted << QStringLiteral("and GEZAEHLT.FILIALE=") + branchLiteral();
         OpenSql(m_query, counted);
+        auto numbers = std::make_shared<TextPool>();
         for (; !m_query.eof(); m_query.next())
-            pieces.countedNumbers.insert(m_query.field(0).asString());
+            numbers->intern(m_query.field(0).asString());
         m_query.close();
+        pieces.countedNumbers = std::move(numbers);
     }
     // Every article of the selection comes with a row, one without pieces
     // with a row without a piece. Only the columns the list uses: on a large
@@ -656,7 +726,7 @@ void PrefetchedListData::loadStock()
         if (m_stock->contains(artnr))
             continue; // the first row counts
         const ArticleRow row = reader.article();
-        m_stock->insert(artnr, row.stock);
+        m_stock->insert(m_articleKeys.intern(artnr), row.stock);
     }
     m_query.close();
 }
@@ -710,7 +780,7 @@ void PrefetchedListData::loadSerialCounts()
         row.rentalCounted = reader.field(rental).asInteger();
         row.saleCounted = reader.field(sale).asInteger();
         row.countDate = reader.field(date).asDateTime();
-        m_serial->insert(reader.field(key).asString(), row);
+        m_serial->insert(m_articleKeys.intern(reader.field(key).asString()), row);
     }
     m_query.close();
 }
@@ -782,7 +852,8 @@ void PrefetchedListData::loadBatchProbes()
     for (; !m_query.eof(); m_query.next()) {
         const QString artnr = reader.field(key).asString();
         if (!m_probes->contains(artnr))
-            m_probes->insert(artnr, {reader.field(batch).asString(), reader.field(protnr).value().toLongLong()});
+            m_probes->insert(m_articleKeys.intern(artnr),
+                             {reader.field(batch).asString(), reader.field(protnr).value().toLongLong()});
     }
     m_query.close();
 }
@@ -836,7 +907,7 @@ void PrefetchedListData::loadPeriodBookings()
         const Field batchField = reader.field(batch);
         b.batch = batchField.asString();
         b.batchNull = batchField.isNull();
-        m_bookings->byNumber->insert(key, b);
+        m_bookings->byNumber->add(key, b);
     }
     m_query.close();
 }
@@ -850,10 +921,7 @@ std::optional<PeriodBooking> PrefetchedListData::periodBooking(const ArticleRow 
         return m_perArticle.periodBooking(article, piece, batch);
     if (!m_bookings || !m_bookings->byNumber)
         loadPeriodBookings();
-    const auto found = m_bookings->byNumber->constFind(piece.inventarnr);
-    if (found == m_bookings->byNumber->constEnd())
-        return std::nullopt;
-    return *found;
+    return m_bookings->byNumber->find(piece.inventarnr);
 }
 
 void PrefetchedListData::loadArticleBookings()
@@ -880,7 +948,7 @@ void PrefetchedListData::loadArticleBookings()
     for (; !m_query.eof(); m_query.next()) {
         const QString id = reader.field(key).asString() + QLatin1Char('\n') + reader.field(lfdnr).asString();
         if (!m_bookings->byArticle->contains(id))
-            m_bookings->byArticle->insert(id, readPeriodBooking(m_query)); // the first booking counts
+            m_bookings->byArticle->add(id, readPeriodBooking(m_query)); // the first booking counts
     }
     m_query.close();
 }
@@ -892,10 +960,7 @@ std::optional<PeriodBooking> PrefetchedListData::articleBooking(const ArticleRow
         return m_perArticle.articleBooking(article, runningNumber, batch);
     if (!m_bookings || !m_bookings->byArticle)
         loadArticleBookings();
-    const auto found = m_bookings->byArticle->constFind(article.artnr + QLatin1Char('\n') + QString::number(runningNumber));
-    if (found == m_bookings->byArticle->constEnd())
-        return std::nullopt;
-    return *found;
+    return m_bookings->byArticle->find(article.artnr + QLatin1Char('\n') + QString::number(runningNumber));
 }
 
 double PrefetchedListData::batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking)
@@ -908,29 +973,35 @@ bool PrefetchedListData::pieceCounted(const PieceRow &piece)
     return m_perArticle.pieceCounted(piece);
 }
 
+void PrefetchedListData::articlesDone()
+{
+    // A whole store's tables: the next pass (and the server's sort for it)
+    // can have their room.
+    m_pieceStream.reset();
+    m_stock.reset();
+    m_serial.reset();
+    m_probes.reset();
+    m_bookings.reset();
+    m_articleKeys = TextPool();
+}
+
 void PrefetchedListData::forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit)
 {
-    // The current bookings whose number a piece of the branch has.
-    QStringList withPiece{QStringLiteral("select INVENTUR.PROTNR from ~INVENTUR INVENTUR"),
-                          QStringLiteral("join ~MARTEINZ STUECK on STUECK.INVENTARNR = INVENTUR.INVENTARNR"),
-                          QStringLiteral("where INVENTUR.BUCHART=1")};
-    if (!m_ctx.branch.isEmpty()) {
-        withPiece << QStringLiteral("and INVENTUR.FILIALE=") + branchLiteral()
-                  << QStringLiteral("and STUECK.FILIALE=") + branchLiteral();
-    }
-    OpenSql(m_query, withPiece);
-    QSet<qint64> bookingsWithPiece;
-    for (; !m_query.eof(); m_query.next())
-        bookingsWithPiece.insert(m_query.field(0).value().toLongLong());
-    m_query.close();
-
     // Each with its article, if that exists: one made without a number
-    // belongs to its article.
+    // belongs to its article; and whether a piece of the branch has its
+    // number, asked in the same pass over the bookings. Current bookings
+    // are nearly all rows: off the kind's index, SQLite reads them in the
+    // order of the number's index instead of sorting the whole table.
+    QString pieceOfBranch;
+    if (!m_ctx.branch.isEmpty())
+        pieceOfBranch = QStringLiteral(" and STUECK.FILIALE=") + branchLiteral();
     QStringList lines{QStringLiteral("select INVENTUR.PROTNR, INVENTUR.ARTNR, INVENTUR.TYP, INVENTUR.BEZEICHNUNG,"
                                      " INVENTUR.HERSTELLER, INVENTUR.INVENTARNR, INVENTUR.IDENTNR,"),
-                      QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, ARTIKEL.ARTNR AS VK_ARTIKEL"),
+                      QStringLiteral(" INVENTUR.MENGE_MIETE, INVENTUR.MENGE_VERKAUF, ARTIKEL.ARTNR AS VK_ARTIKEL,"),
+                      QStringLiteral(" case when exists (select 1 from ~MARTEINZ STUECK where STUECK.INVENTARNR = INVENTUR.INVENTARNR")
+                          + pieceOfBranch + QStringLiteral(") then 1 else 0 end AS VK_STUECK"),
                       QStringLiteral(" from ~INVENTUR INVENTUR left outer join ~MART ARTIKEL on ARTIKEL.ARTNR = INVENTUR.ARTNR"),
-                      QStringLiteral(" where INVENTUR.BUCHART=1")};
+                      QStringLiteral(" where ") + currentBookingCondition(m_db.format(), QStringLiteral("INVENTUR"))};
     if (!m_ctx.branch.isEmpty())
         lines << QStringLiteral(" and INVENTUR.FILIALE=") + branchLiteral();
     lines << QStringLiteral("ORDER BY INVENTUR.INVENTARNR, INVENTUR.PROTNR");
@@ -941,20 +1012,19 @@ void PrefetchedListData::forEachCurrentBooking(const std::function<void(const Cu
     const RowReader reader(bookings);
     const CurrentBookingColumns columns(reader);
     const int number = columns.inventarnr;
-    const int protnr = reader.column("PROTNR");
     const int artnr = columns.artnr;
     const int article = reader.column("VK_ARTIKEL");
+    const int withPiece = reader.column("VK_STUECK");
     for (; !bookings.eof(); bookings.next()) {
         progress(m_ctx);
         CurrentBooking booking = readCurrentBooking(reader, columns);
         const bool numberNull = reader.field(number).isNull();
-        const qint64 key = reader.field(protnr).value().toLongLong();
         if (blankText(booking.inventarnr)) {
             const bool artnrNull = reader.field(artnr).isNull();
             booking.hasPiece = keyKept(booking.artnr, artnrNull) ? !reader.field(article).isNull()
                                                                  : m_perArticle.articleExists(booking.artnr, artnrNull);
         } else {
-            booking.hasPiece = keyKept(booking.inventarnr, numberNull) ? bookingsWithPiece.contains(key)
+            booking.hasPiece = keyKept(booking.inventarnr, numberNull) ? reader.field(withPiece).asInteger() == 1
                                                                        : m_perArticle.pieceWithNumber(booking.inventarnr, numberNull);
         }
         visit(booking);

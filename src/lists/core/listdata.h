@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "listoptions.h"
+#include "textpool.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -170,6 +171,9 @@ public:
     // The current bookings ordered by inventory number, each with whether a
     // piece has its number.
     virtual void forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit) = 0;
+    // The list has asked for its articles: what was read for them may go
+    // (it is read again if asked for once more).
+    virtual void articlesDone() {}
 };
 
 // What a list reads of the pieces.
@@ -258,6 +262,7 @@ public:
     double batchStock(const ArticleRow &article, const std::optional<PeriodBooking> &booking) override;
     bool pieceCounted(const PieceRow &piece) override;
     void forEachCurrentBooking(const std::function<void(const CurrentBooking &)> &visit) override;
+    void articlesDone() override;
 
 private:
     struct Bookings;
@@ -292,15 +297,17 @@ private:
     Query m_query;
     struct PieceStream;
     std::unique_ptr<PieceStream> m_pieceStream;
-    std::optional<QHash<QString, StockValues>> m_stock;
-    std::optional<QHash<QString, SerialRow>> m_serial;
+    // The article numbers of the tables below, each kept once.
+    TextPool m_articleKeys;
+    std::optional<QHash<QStringView, StockValues>> m_stock;
+    std::optional<QHash<QStringView, SerialRow>> m_serial;
     struct Probe
     {
         QString batch;     // batch number of the article's first booking
         qint64 protnr = 0; // and that booking
     };
 
-    std::optional<QHash<QString, Probe>> m_probes;
+    std::optional<QHash<QStringView, Probe>> m_probes;
     std::unique_ptr<Bookings> m_bookings;
 };
 

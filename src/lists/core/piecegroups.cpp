@@ -63,7 +63,7 @@ bool PieceGroupReader::next(PieceGroup &group)
         if (rowHasPiece()) {
             PieceRow piece = m_reader->piece();
             if (m_pieces.testCounted && keyKeptByJoin(piece.inventarnr, piece.inventarnrNull))
-                piece.counted = m_pieces.countedNumbers.contains(piece.inventarnr);
+                piece.counted = m_pieces.countedNumbers && m_pieces.countedNumbers->contains(piece.inventarnr);
             if (group.pieces.isEmpty())
                 group.pieces.reserve(4); // a few per article, as a rule
             group.pieces.append(std::move(piece));

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,7 +35,8 @@ struct PieceGroupQuery
 {
     QStringList sql;
     bool testCounted = false;         // mark each piece whether it is counted
-    QSet<QString> countedNumbers;     // the numbers with a current booking
+    // The numbers with a current booking; shared by the copies of the query.
+    std::shared_ptr<const TextPool> countedNumbers;
 };
 
 // Reads the pieces query group by group on the connection given.
