@@ -524,6 +524,49 @@ TEST_F(MainWindow, HelpOpensTheDocumentAndTechnicalInfoShowsTheConnection)
 
 // Every route of the menu opens its page on the demo store; with
 // VK_RENDER_DIR set, each page is saved as a picture to look at.
+// Counting stations are often laptops: no page may make the window wider
+// or taller than a 1366 × 768 screen, less its task bar and the window's
+// title bar.
+TEST_F(MainWindow, EveryPageFitsALaptopScreen)
+{
+    auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QSize screen(1366, 768 - 40 - 30);
+    auto *pages = w->findChild<QStackedWidget *>(QStringLiteral("LMDPageControl1"));
+    ASSERT_TRUE(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        QWidget *page = pages->widget(i);
+        const QSize needed = page->minimumSizeHint().expandedTo(page->minimumSize());
+        EXPECT_LE(needed.width(), screen.width()) << page->objectName().toStdString();
+        EXPECT_LE(needed.height(), screen.height()) << page->objectName().toStdString();
+    }
+    const QSize window = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.height(), screen.height());
+
+    // A place kept from a larger screen comes back onto this one.
+    w->close();
+    w.reset();
+    ProfileFile cfg(dir.filePath(QStringLiteral("User/ADMIN.CFG")));
+    cfg.load();
+    for (const auto &[key, value] : {std::pair{"Left", 100}, {"Top", 50}, {"Width", 2400}, {"Height", 1500}})
+        cfg.writeInteger(QStringLiteral("FrmMain"), QString::fromLatin1(key), value);
+    ASSERT_TRUE(cfg.save());
+    w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    ASSERT_TRUE(started);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    // The test screen is smaller than the window can be: it may stand out
+    // only by what it needs at least.
+    const QRect available = w->screen()->availableGeometry();
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_TRUE(available.contains(w->geometry().topLeft())) << w->geometry().x() << "," << w->geometry().y();
+    EXPECT_LE(w->width(), std::max(available.width(), least.width()));
+    EXPECT_LE(w->height(), std::max(available.height(), least.height()));
+}
+
 TEST_F(MainWindow, EveryRouteOpensItsPage)
 {
     auto w = start(QStringLiteral("ADMIN"), QStringLiteral("admin"));

@@ -639,8 +639,14 @@ void TFrmMain::restoreUserSettings()
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
     const QRect placed(placementKeys::left.read(file, x()), placementKeys::top.read(file, y()),
                        placementKeys::width.read(file, width()), placementKeys::height.read(file, height()));
-    if (screen.intersects(placed) && placed.width() > 200 && placed.height() > 150)
-        setGeometry(placed);
+    if (screen.intersects(placed) && placed.width() > 200 && placed.height() > 150) {
+        // A place kept from a larger screen (or from a window that was once
+        // wider than its screen) is brought wholly onto this one.
+        QRect fitted(placed.topLeft(), placed.size().boundedTo(screen.size()));
+        fitted.moveLeft(qBound(screen.left(), fitted.left(), screen.right() + 1 - fitted.width()));
+        fitted.moveTop(qBound(screen.top(), fitted.top(), screen.bottom() + 1 - fitted.height()));
+        setGeometry(fitted);
+    }
     if (placementKeys::maximized.read(file))
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -70,8 +70,10 @@ QWidget *DifferenceListPage::buildOptions()
         label->setBuddy(combo);
         filters->addWidget(label, r, 0);
         filters->addWidget(combo, r, 1);
+        // Below its drop-down rather than beside it: the page stays narrow
+        // enough for a laptop's screen.
         if (combo == m_location)
-            filters->addWidget(m_capturedLocations, r, 2);
+            filters->addWidget(m_capturedLocations, ++r, 1);
         ++r;
     }
     row->addLayout(filters);
@@ -98,11 +100,18 @@ QWidget *DifferenceListPage::buildOptions()
     auto *bookingColumn = new QVBoxLayout(bookings);
     m_bookingsWithoutArticle = checkBox(bookings, QStringLiteral("chkDiffArtOhneErf"),
                                         QStringLiteral("Inventur-Erfassung ohne Artikel"));
-    bookingColumn->addWidget(m_bookingsWithoutArticle);
-    bookingColumn->addStretch(1);
-    bookingColumn->addWidget(refreshButton(bookings, QStringLiteral("LMDSpeedButton14")), 0, Qt::AlignRight);
-    row->addWidget(bookings);
-    row->addWidget(buildRecountGroup(area));
+    // The check box and its button side by side, and the group above the
+    // recount's: in one row with the others the page would be wider than a
+    // laptop's screen.
+    auto *bookingRow = new QHBoxLayout;
+    bookingRow->addWidget(m_bookingsWithoutArticle);
+    bookingRow->addStretch(1);
+    bookingRow->addWidget(refreshButton(bookings, QStringLiteral("LMDSpeedButton14")));
+    bookingColumn->addLayout(bookingRow);
+    auto *rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(bookings);
+    rightColumn->addWidget(buildRecountGroup(area));
+    row->addLayout(rightColumn);
 
     // The defaults of a user without settings.
     m_articleSection->setChecked(true);
