@@ -7,6 +7,7 @@
 #include "lists/core/listtotals.h"
 #include "lists/core/listwriter.h"
 #include "lists/core/piecegroups.h"
+#include "lists/ui/countlistpage.h"
 #include "lists/ui/htmlviewer.h"
 #include "lists/ui/pagedocument.h"
 
@@ -14,8 +15,12 @@
 #include "db/query.h"
 #include "db/queryops.h"
 #include "db/sqldialect.h"
+#include "session/appcontext.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QImage>
 #include <QProcess>
 #include <QTextBlock>
@@ -607,6 +612,23 @@ TEST_P(ListDocuments, PiecesOfAServerAreReadOnASecondConnection)
         EXPECT_EQ(readFile(WriteCountList(limited, prompter, listContext(), o)), expected);
         EXPECT_LE(statements, 3) << "still read at once, not article by article";
         limited.close();
+        {
+            // The page, which writes its lists on a connection of its own,
+            // writes them on its one connection then.
+            AppContext ctx(prompter, QStringLiteral("einzeln_seite_") + QUuid::createUuid().toString(QUuid::Id128));
+            ASSERT_TRUE(ctx.db().open(single)) << ctx.db().lastError().toStdString();
+            ctx.user.shortName = QStringLiteral("TEST");
+            ctx.listFolder = tempDir.path();
+            ctx.userSettingsFile = QDir(tempDir.path()).filePath(QStringLiteral("TEST.CFG"));
+            ctx.setPeriod(period);
+            CountListPage page(ctx);
+            page.startupListsReady();
+            page.findChild<QComboBox *>(QStringLiteral("cboZaehlBereich"))->setCurrentIndex(o.range);
+            QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("btnAnzZaehlliste")), Qt::LeftButton);
+            EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
+            EXPECT_TRUE(page.viewer()->toPlainText().contains(QStringLiteral("Inventur-Zählliste Alle")));
+            EXPECT_GT(page.viewer()->rowCount(), 20);
+        }
         exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
     } else {
         EXPECT_EQ(countList(o, listContext()), expected);

@@ -102,15 +102,15 @@ void ListPage::generate(const ListWrite &write)
     // No window may open in the list's thread: its messages wait for the end.
     KeptMessagePrompter kept;
     std::unique_ptr<ListCopy> shownCopy;
+    bool secondConnection = true;
     try {
         const Restore restore{m_waitText};
         progress.runInThread([&](const std::function<void()> &step) {
             Database connection(QStringLiteral("dbVARNIK_Liste_") + QUuid::createUuid().toString(QUuid::Id128));
             connection.setPrompter(&kept);
             if (!connection.open(config)) {
-                kept.error(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.\n\n")
-                           + connection.lastError());
-                throw SilentAbort();
+                secondConnection = false;
+                return;
             }
             connection.setTablePrefix(prefix);
             connection.setRegionalSettings(regional);
@@ -122,6 +122,13 @@ void ListPage::generate(const ListWrite &write)
             if (!written.isEmpty())
                 shownCopy = CopyListForShowing(written);
         });
+        if (!secondConnection) {
+            // An account allowed one connection only: the list is written
+            // on the page's own, here, and the window waits as it did.
+            ListContext own = list;
+            own.progress = progress.callback();
+            written = write(context().db(), context().prompter(), own);
+        }
     } catch (const ListWriteError &e) {
         context().prompter().error(e.message());
         return;

@@ -47,7 +47,8 @@ protected:
     static QComboBox *optionDropDown(QWidget *parent, const QString &name, const QStringList &items = {},
                                const QString &hint = {});
     // Runs a list operation in a thread of its own on a connection of its
-    // own, while the window answers; the written file is shown in the viewer.
+    // own, while the window answers (on the page's connection where no
+    // second one can be opened); the written file is shown in the viewer.
     using ListWrite = std::function<QString(Database &db, Prompter &prompter, const ListContext &list)>;
     void generate(const ListWrite &write);
     // Prints the viewer's document through the preview.
