@@ -65,6 +65,15 @@ protected:
             page->grab().save(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
     }
 
+    // Shows the count list page and its first list; returns the list's text.
+    QString showFirstCountList(CountListPage &page)
+    {
+        page.startupListsReady();
+        page.show();
+        QTest::mouseClick(child<QPushButton>(&page, "btnAnzZaehlliste"), Qt::LeftButton);
+        return child<HtmlViewer>(&page, "HTMLViewer1")->toPlainText();
+    }
+
     std::unique_ptr<AppContext> ctx;
 };
 
@@ -201,13 +210,10 @@ TEST_P(ListPages, PrintOpensThePreviewOfTheList)
 TEST_P(ListPages, CancelledListLeavesThePreviousDocument)
 {
     CountListPage page(*ctx);
-    page.startupListsReady();
-    page.show();
+    const QString shown = showFirstCountList(page);
+    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
     auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
     auto *refresh = child<QPushButton>(&page, "btnAnzZaehlliste");
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    const QString shown = viewer->toPlainText();
-    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
     QFile file(QDir(ctx->listFolder).filePath(kCountListFileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -238,13 +244,10 @@ TEST_P(ListPages, CancelledListLeavesThePreviousDocument)
 TEST_P(ListPages, AFailingListIsToldOnceAndLeavesThePreviousDocument)
 {
     CountListPage page(*ctx);
-    page.startupListsReady();
-    page.show();
+    const QString shown = showFirstCountList(page);
+    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
     auto *viewer = child<HtmlViewer>(&page, "HTMLViewer1");
     auto *refresh = child<QPushButton>(&page, "btnAnzZaehlliste");
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    const QString shown = viewer->toPlainText();
-    ASSERT_TRUE(shown.contains(QStringLiteral("Inventur-Zählliste Miete")));
     ASSERT_TRUE(prompter.shown.isEmpty()) << prompter.lastText().toStdString();
 
     exec(QStringLiteral("drop table ~MART"));
